@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Vorlent needs and that are missing.
+#   install-deps.sh build   what building and running the program needs
+#   install-deps.sh test    that, plus the servers and tools of the tests
+set -euo pipefail
+
+build_packages=(
+    cmake make g++ pkg-config
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    libcanberra-dev libcanberra-pulse
+    libxcb1-dev libxcb-xinput-dev libxcb-keysyms1-dev
+    fonts-comic-neue
+)
+test_packages=(
+    xvfb xdotool x11-utils
+    pulseaudio pulseaudio-utils
+)
+
+wanted=("${build_packages[@]}")
+if [ "${1:-build}" = "test" ]; then
+    wanted+=("${test_packages[@]}")
+fi
+
+missing=()
+for package in "${wanted[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Plays a WAV file, given its full path, and returns at once. A newer cue cuts
+// off the one still playing; a missing or unplayable file, or no sound server,
+// is silent. Nothing plays once the program has ended.
+void PlayWav(const QString &path);
+
+// Where PlayWav sends its cues. The real output is libcanberra; tests install
+// a recording fake.
+class SoundOutput
+{
+public:
+    virtual ~SoundOutput() = default;
+    virtual void play(const QString &path) = 0;
+};
+
+// Replaces the output; nullptr restores the real one. The caller keeps ownership.
+void setSoundOutput(SoundOutput *output);
