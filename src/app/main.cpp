@@ -1,11 +1,14 @@
+#include "app/application.h"
+#include "app/windowregistry.h"
+#include "windows/frmmain.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QWidget placeholder;
-    placeholder.setWindowTitle(QStringLiteral("Vorlent"));
-    placeholder.show();
+    setUpApplication(app);
+    WindowRegistry windows;
+    windows.show<frmMain>();
     return app.exec();
 }

@@ -1,0 +1,21 @@
+#include "application.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QStyleFactory>
+
+void setUpApplication(QApplication &app)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Vorlent"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vorlent"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.0"));
+    // Windows end the program through the window registry, not by closing.
+    app.setQuitOnLastWindowClosed(false);
+
+    // The windows name the fonts they were designed with; free look-alikes
+    // stand in where those are not installed.
+    QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+class QApplication;
+
+// Sets the application up as every window of the program expects it: the
+// names under which the settings are stored, the look and the fonts. The
+// program and the window tests both call it.
+void setUpApplication(QApplication &app);

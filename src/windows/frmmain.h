@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/windowregistry.h"
+#include "ui_frmmain.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class DeadlineTimer;
+
+// The main window: the team, the spawn time, the countdown and its controls.
+// Other windows reach its controls directly, as they are the program's state.
+class frmMain : public QMainWindow, public Form, public Ui::frmMain
+{
+    Q_OBJECT
+
+public:
+    frmMain();
+
+    // The countdown's timer: enabled while the countdown runs.
+    DeadlineTimer *SpawnTimer;
+
+    void cmdStart_Click();
+    void cmdStop_Click();
+    void cmdReset_Click();
+
+    bool optionsMenuEnabled() const;
+
+private:
+    void txtNewSpawnTime_Change();
+    void SpawnTimer_Timer(int dueTicks);
+    void stopCountdownWithMessage(const QString &text, const QString &title);
+    void setOptionsMenuEnabled(bool enabled);
+    std::array<int, 5> warningSwitches() const;
+};
