@@ -9,7 +9,7 @@ build_packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libcanberra-dev libcanberra-pulse
     libxcb1-dev libxcb-xinput-dev libxcb-keysyms1-dev
-    fonts-comic-neue fonts-dejavu-core
+    fonts-comic-neue fonts-dejavu-core fonts-liberation2
 )
 test_packages=(
     xvfb xdotool x11-utils

@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include "artwork/artwork.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QStyleFactory>
@@ -15,7 +17,8 @@ void setUpApplication(QApplication &app)
     // The windows name the fonts they were designed with; free look-alikes
     // stand in where those are not installed.
     QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+    QApplication::setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    QApplication::setWindowIcon(programIconSet());
 }
