@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <array>
+
+// The program's pictures, drawn here in code. Each function draws its picture
+// on the first call and returns the kept copy afterwards. All pictures are
+// QImage, so they outlive the application object and need no window system;
+// widgets take them through QPixmap::fromImage(). The first call needs a
+// QGuiApplication, because the lettering needs the font database.
+
+// The sizes of the program icon: the 32 px original and the larger renders
+// for window decorations and the desktop.
+inline constexpr std::array<int, 5> programIconSizes{32, 48, 64, 128, 256};
+
+// The 32 x 32 program icon: the maker's mark "KS" in bold red capitals on a
+// dark cyan ground, in the colours of the 16-colour palette only.
+QImage programIcon();
+
+// The program icon's design drawn at size x size pixels: the 32 px picture at
+// 32 and below, smooth edges above.
+QImage programIconAt(int size);
+
+// The program icon with every size of programIconSizes, for windows.
+QIcon programIconSet();
+
+// 123 x 76: "Start" in green italic serif letters on red. The word lies
+// within the centred 97 x 41 pixels, so a button that shows the picture
+// centred and clipped at its own size still shows the whole word.
+QImage startButtonPicture();
+
+// 123 x 76: "Stop" in dark grey italic serif letters on blue, laid out as
+// startButtonPicture().
+QImage stopButtonPicture();
+
+// 104 x 78, transparent ground: a stopwatch over two crossed arrows.
+QImage emblemPicture();
+
+// 419 x 300, 24 bits per pixel, green ground: the maker's marks, "Version
+// 2.0", the maker's name, "proudly presents" and the program's name between
+// two clock faces. The lower right area, where the splash window's buttons
+// lie, is plain ground.
+QImage splashPicture();
