@@ -1,0 +1,16 @@
+#include "fakesound.h"
+
+FakeSound::FakeSound()
+{
+    setSoundOutput(this);
+}
+
+FakeSound::~FakeSound()
+{
+    setSoundOutput(nullptr);
+}
+
+void FakeSound::play(const QString &path)
+{
+    played.append(path);
+}
