@@ -4,6 +4,7 @@
 #include "fakesound.h"
 #include "platform/deadlinetimer.h"
 #include "renders.h"
+#include "temporarysettings.h"
 #include "windows/frmmain.h"
 
 #include <QtTest>
@@ -19,6 +20,7 @@ private Q_SLOTS:
 
     void init()
     {
+        settings = new TemporarySettings;
         registry = new WindowRegistry;
         messages = new FakeMessageBoxes;
         sound = new FakeSound;
@@ -32,6 +34,7 @@ private Q_SLOTS:
         delete registry;
         delete sound;
         delete messages;
+        delete settings;
     }
 
     void loadsWithItsDesignState()
@@ -83,7 +86,7 @@ private Q_SLOTS:
         QTest::newRow("start without a team") << "type:20 start" << "20" << "20" << QStringList{team} << false;
         QTest::newRow("start, then a tick") << "allies set:20 start tick" << "19" << "20" << QStringList{} << true;
         QTest::newRow("start with an empty box stops at the first tick")
-            << "allies start tick" << "" << "" << QStringList{noTime} << false;
+            << "allies backspace backspace start tick" << "" << "" << QStringList{numbers, noTime} << false;
         QTest::newRow("start while running reloads") << "axis set:20 start tick tick start" << "20" << "20" << QStringList{} << true;
         QTest::newRow("stop keeps the seconds") << "axis set:20 start tick tick stop" << "18" << "20" << QStringList{} << false;
         QTest::newRow("start after stop begins anew") << "axis set:20 start tick stop start" << "20" << "20" << QStringList{} << true;
@@ -133,7 +136,7 @@ private Q_SLOTS:
 
     void stopSequenceDisablesTheTimerBeforeItsMessage()
     {
-        run(QStringLiteral("allies start"));
+        run(QStringLiteral("allies backspace backspace start"));
         messages->boxes.clear();
         bool timerWhileOpen = true, boxWhileOpen = true;
         messages->onShow = [&](const FakeMessageBoxes::Box &) {
@@ -262,6 +265,7 @@ private:
     WindowRegistry *registry = nullptr;
     FakeMessageBoxes *messages = nullptr;
     FakeSound *sound = nullptr;
+    TemporarySettings *settings = nullptr;
     frmMain *main = nullptr;
     std::chrono::nanoseconds now{};
 };

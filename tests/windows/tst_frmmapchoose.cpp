@@ -1,0 +1,400 @@
+#include "app/application.h"
+#include "app/windowregistry.h"
+#include "artwork/artwork.h"
+#include "fakemessageboxes.h"
+#include "fakesound.h"
+#include "renders.h"
+#include "temporarysettings.h"
+#include "windows/frmmain.h"
+#include "windows/frmmapchoose.h"
+#include "windows/frmoptionsmenu.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QScreen>
+#include <QtTest>
+
+using Writes = QList<std::pair<QString, QString>>;
+
+class TestFrmMapchoose : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setUpApplication(*qApp); }
+
+    void init()
+    {
+        settings = new TemporarySettings;
+        registry = new WindowRegistry;
+        messages = new FakeMessageBoxes;
+        sound = new FakeSound;
+    }
+
+    void cleanup()
+    {
+        delete registry;
+        delete sound;
+        delete messages;
+        delete settings;
+    }
+
+    void designValues()
+    {
+        frmMapchoose *chooser = form<frmMapchoose>();
+        QCOMPARE(chooser->windowTitle(), QStringLiteral("Vorlent - Choose map"));
+        QCOMPARE(chooser->size(), QSize(440, 156));
+        QCOMPARE(chooser->minimumSize(), chooser->maximumSize());
+        QVERIFY(!(chooser->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(chooser->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QCOMPARE(chooser->palette().color(QPalette::Window), QColor(255, 224, 192));
+        QCOMPARE(chooser->cbbChooseMap->geometry(), QRect(216, 8, 217, 21));
+        QCOMPARE(chooser->Label1->text(),
+                 QStringLiteral("Just press \"OK\"-button to load previous settings"));
+        QVERIFY(chooser->Label1->font().bold() && chooser->Label1->font().italic());
+        QCOMPARE(chooser->Image1->geometry(), QRect(0, 112, 36, 36));
+        QCOMPARE(chooser->Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+                 programIcon().convertToFormat(QImage::Format_RGB32));
+        QVERIFY(chooser->optStandard->isChecked());
+        QVERIFY(chooser->cbbChooseMap->isEditable());
+        QCOMPARE(chooser->cbbChooseMap->currentText(), QString());
+        QVERIFY(!chooser->isVisible());
+
+        const QList<QWidget *> order{chooser->opt6vs6, chooser->opt3vs3, chooser->optStandard,
+                                     chooser->cbbChooseMap, chooser->cmdOk};
+        for (qsizetype i = 0; i + 1 < order.size(); ++i)
+            QCOMPARE(nextTabStop(order[i]), order[i + 1]);
+    }
+
+    // Each list, added in its own order, is shown sorted without case.
+    void listsAreShownSorted_data()
+    {
+        QTest::addColumn<QStringList>("modes");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList standard{
+            "Battery allies 20 axis 30 ",      "Caen allied 25 axis 15",
+            "Et_beach allies 25 axis 35",      "Et_Ice allies 30 axis 30",
+            "Fueldump allies 20 axis 30",      "Goldrush allies 20 axis 30",
+            "Oasis allies 20 axis 30",         "Radar allies 20 axis 30",
+            "Railgun allies 20 axis 20",       "Reactor_beta3 allies 25 axis 30",
+            "Supply_depot2 allies 20 axis 30", "Tc_base allies 20 axis 30"};
+        QTest::newRow("Standard, at load") << QStringList{} << standard;
+        QTest::newRow("3 vs 3")
+            << QStringList{"3vs3"}
+            << QStringList{"Battery allies 20 axis 30", "Et_beach allies 25 axis 35",
+                           "Et_Ice allies 30 axis 30",  "Goldrush allies 15 axis 20",
+                           "Oasis allies 15 axis 20",   "Radar allies 20 axis 30",
+                           "Railgun allies 20 axis 20", "Supply_depot2 allies 20 axis 30",
+                           "Tc_base allies 20 axis 30"};
+        QTest::newRow("6 vs 6") << QStringList{"6vs6"}
+                                << QStringList{"Battery allies 20 axis 30",
+                                               "Caen allied 30 axis 15",
+                                               "Fueldump allies 20 axis 30",
+                                               "Goldrush_tournament_edition allies 20 axis 30",
+                                               "Oasis allies 20 axis 30",
+                                               "Radar allies 20 axis 30",
+                                               "Railgun allies 30 axis 20",
+                                               "Reactor_beta3 allies 25 axis 30",
+                                               "Supply_depot2 allies 20 axis 30",
+                                               "Tc_base allies 20 axis 30"};
+        QTest::newRow("Standard after the others")
+            << QStringList{"6vs6", "3vs3", "standard"} << standard;
+    }
+
+    void listsAreShownSorted()
+    {
+        QFETCH(QStringList, modes);
+        frmMapchoose *chooser = form<frmMapchoose>();
+        for (const QString &mode : modes) {
+            QRadioButton *option = mode == u"3vs3"   ? chooser->opt3vs3
+                                   : mode == u"6vs6" ? chooser->opt6vs6
+                                                     : chooser->optStandard;
+            option->click();
+        }
+        QTEST(items(chooser), "shown");
+        // Filling a list applies no preset.
+        QCOMPARE(chooser->cbbChooseMap->currentText(), QString());
+        QCOMPARE(chooser->cbbChooseMap->currentIndex(), -1);
+        QVERIFY(!registry->isLoaded<frmOptionsmenu>());
+        QVERIFY(settings->writes.isEmpty());
+    }
+
+    // Each row: choose a team (or not), put 12 into the spawn time box, then
+    // pick, type or assign a preset text.
+    //   pick:T  the user picks the item T from the list with the arrow keys
+    //   type:T  the user types T into the text field
+    //   set:T   the text is assigned, as the map rotation does
+    void applyPreset_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("team");
+        QTest::addColumn<QString>("allies");
+        QTest::addColumn<QString>("axis");
+        QTest::addColumn<QString>("spawnTime");
+
+        QTest::newRow("Battery with its trailing blank") << "pick:Battery allies 20 axis 30 "
+                                                         << "allies"
+                                                         << "20"
+                                                         << "30"
+                                                         << "30";
+        QTest::newRow("Caen with allied") << "pick:Caen allied 25 axis 15"
+                                          << "axis"
+                                          << "25"
+                                          << "15"
+                                          << "25";
+        QTest::newRow("Et_beach, Allies chosen") << "pick:Et_beach allies 25 axis 35"
+                                                 << "allies"
+                                                 << "25"
+                                                 << "35"
+                                                 << "35";
+        QTest::newRow("Et_beach, Axis chosen") << "pick:Et_beach allies 25 axis 35"
+                                               << "axis"
+                                               << "25"
+                                               << "35"
+                                               << "25";
+        QTest::newRow("Et_beach, no team") << "pick:Et_beach allies 25 axis 35"
+                                           << "none"
+                                           << "25"
+                                           << "35"
+                                           << "12";
+        QTest::newRow("assigned text") << "set:Radar allies 20 axis 30"
+                                       << "axis"
+                                       << "20"
+                                       << "30"
+                                       << "20";
+        // The words take the places of the numbers, cut to the boxes' two characters.
+        QTest::newRow("two blanks in a row") << "set:Oasis  allies 20 axis 30"
+                                             << "none"
+                                             << "al"
+                                             << "ax"
+                                             << "12";
+        QTest::newRow("typed in full, no team") << "type:Oasis allies 15 axis 20"
+                                                << "none"
+                                                << "15"
+                                                << "20"
+                                                << "12";
+    }
+
+    void applyPreset()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, team);
+        QFETCH(QString, allies);
+        QFETCH(QString, axis);
+        registry->show<frmMapchoose>();
+        frmMapchoose *chooser = form<frmMapchoose>();
+        frmMain *main = form<frmMain>();
+        if (team == u"allies")
+            main->optAlliesTeam->click();
+        else if (team == u"axis")
+            main->optAxisTeam->click();
+        main->txtNewSpawnTime->setText(QStringLiteral("12"));
+
+        run(chooser, action);
+
+        frmOptionsmenu *options = form<frmOptionsmenu>();
+        QCOMPARE(options->txtAlliesSpawndef->text(), allies);
+        QCOMPARE(options->txtAxisSpawndef->text(), axis);
+        QCOMPARE(settings->onDisk().value(QStringLiteral("Alliesspw")), allies);
+        QCOMPARE(settings->onDisk().value(QStringLiteral("Axisspw")), axis);
+        QTEST(main->txtNewSpawnTime->text(), "spawnTime");
+        QTEST(main->lblShowEnemySpawn->text(), "spawnTime");
+        QVERIFY(messages->boxes.isEmpty());
+    }
+
+    // Each write of a pick is made once, in order: Allies, then Axis.
+    void pickWritesEachDefaultOnce()
+    {
+        form<frmOptionsmenu>();
+        frmMapchoose *chooser = form<frmMapchoose>();
+        settings->writes.clear();
+        run(chooser, QStringLiteral("pick:Goldrush allies 20 axis 30"));
+        QCOMPARE(settings->writes, (Writes{{"Alliesspw", "20"}}));
+        run(chooser, QStringLiteral("pick:Et_beach allies 25 axis 35"));
+        QCOMPARE(settings->writes,
+                 (Writes{{"Alliesspw", "20"}, {"Alliesspw", "25"}, {"Axisspw", "35"}}));
+    }
+
+    // A text of fewer than five fields changes nothing, from the first letter
+    // typed to the last one deleted.
+    void partialTextsChangeNothing()
+    {
+        settings->store({{"Alliesspw", "20"}, {"Axisspw", "35"}});
+        registry->show<frmMapchoose>();
+        frmMapchoose *chooser = form<frmMapchoose>();
+        QTest::keyClicks(chooser->cbbChooseMap->lineEdit(), QStringLiteral("Oasis allies 2"));
+        for (int i = 0; i < 14; ++i)
+            QTest::keyClick(chooser->cbbChooseMap->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(chooser->cbbChooseMap->currentText(), QString());
+        QVERIFY(!registry->isLoaded<frmOptionsmenu>());
+        QVERIFY(!registry->isLoaded<frmMain>());
+        QVERIFY(settings->writes.isEmpty());
+        QVERIFY(messages->boxes.isEmpty());
+    }
+
+    // Before the options or main window was ever loaded: both load hidden,
+    // the options window from the store, and the preset replaces its values.
+    void pickingLoadsTheOtherWindowsHidden()
+    {
+        settings->store({{"Alliesspw", "21"}, {"Check2", "0"}});
+        registry->show<frmMapchoose>();
+        run(form<frmMapchoose>(), QStringLiteral("pick:Caen allied 25 axis 15"));
+
+        QVERIFY(registry->isLoaded<frmOptionsmenu>() && registry->isLoaded<frmMain>());
+        QVERIFY(!form<frmOptionsmenu>()->isVisible() && !form<frmMain>()->isVisible());
+        QCOMPARE(
+            settings->writes,
+            (Writes{
+                {"Alliesspw", "21"}, {"Axisspw", "30"}, {"Alliesspw", "25"}, {"Axisspw", "15"}}));
+        QCOMPARE(settings->onDisk(),
+                 (QMap<QString, QString>{{"Alliesspw", "25"}, {"Axisspw", "15"}, {"Check2", "0"}}));
+        QCOMPARE(form<frmOptionsmenu>()->Check2->value(), 0);
+        QCOMPARE(form<frmMain>()->txtNewSpawnTime->text(), QString());
+    }
+
+    void pickingWhileTheOptionsWindowIsOpenShowsTheValues()
+    {
+        registry->show<frmOptionsmenu>();
+        registry->show<frmMapchoose>();
+        run(form<frmMapchoose>(), QStringLiteral("pick:Goldrush allies 20 axis 30"));
+        QVERIFY(form<frmOptionsmenu>()->isVisible());
+        QCOMPARE(form<frmOptionsmenu>()->txtAlliesSpawndef->text(), QStringLiteral("20"));
+    }
+
+    void switchingModeKeepsTheDefaults()
+    {
+        registry->show<frmMapchoose>();
+        frmMapchoose *chooser = form<frmMapchoose>();
+        run(chooser, QStringLiteral("pick:Caen allied 25 axis 15"));
+        settings->writes.clear();
+
+        chooser->opt3vs3->click();
+        QCOMPARE(chooser->cbbChooseMap->currentText(), QString());
+        QCOMPARE(items(chooser).size(), 9);
+        QVERIFY(settings->writes.isEmpty());
+        QCOMPARE(form<frmOptionsmenu>()->txtAlliesSpawndef->text(), QStringLiteral("25"));
+        QCOMPARE(form<frmOptionsmenu>()->txtAxisSpawndef->text(), QStringLiteral("15"));
+    }
+
+    // "Ok" hides the chooser, which keeps its state; closing it unloads it,
+    // and both show the main window. F8 brings the chooser back.
+    void okAndClosing()
+    {
+        registry->show<frmMapchoose>();
+        frmMapchoose *chooser = form<frmMapchoose>();
+        chooser->opt6vs6->click();
+        run(chooser, QStringLiteral("pick:Radar allies 20 axis 30"));
+        QVERIFY(!form<frmMain>()->isVisible());
+
+        QTest::mouseClick(chooser->cmdOk, Qt::LeftButton);
+        QVERIFY(!chooser->isVisible());
+        QVERIFY(registry->isLoaded<frmMapchoose>());
+        QVERIFY(form<frmMain>()->isVisible());
+
+        pressOnMain(Qt::Key_F8);
+        QVERIFY(chooser->isVisible());
+        QVERIFY(chooser->opt6vs6->isChecked());
+        QCOMPARE(chooser->cbbChooseMap->currentText(), QStringLiteral("Radar allies 20 axis 30"));
+
+        form<frmMain>()->hide();
+        chooser->close();
+        QVERIFY(!registry->isLoaded<frmMapchoose>());
+        QVERIFY(form<frmMain>()->isVisible());
+
+        pressOnMain(Qt::Key_F8);
+        chooser = form<frmMapchoose>();
+        QVERIFY(chooser->isVisible());
+        QVERIFY(chooser->optStandard->isChecked());
+        QCOMPARE(chooser->cbbChooseMap->currentText(), QString());
+        QCOMPARE(items(chooser).size(), 12);
+    }
+
+    // At start-up the chooser is the only window: closing it goes on to the
+    // main window, not to the end of the program.
+    void closingAtStartUpShowsTheMainWindow()
+    {
+        registry->show<frmMapchoose>();
+        form<frmMapchoose>()->close();
+        QVERIFY(!registry->hasEnded());
+        QVERIFY(registry->isLoaded<frmMain>());
+        QVERIFY(form<frmMain>()->isVisible());
+    }
+
+    void centredOnTheScreen()
+    {
+        registry->show<frmMapchoose>();
+        frmMapchoose *chooser = form<frmMapchoose>();
+        QVERIFY(QTest::qWaitForWindowExposed(chooser));
+        const QPoint offset =
+            chooser->frameGeometry().center() - chooser->screen()->availableGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("off by %1, %2").arg(offset.x()).arg(offset.y())));
+    }
+
+    void rendersToPng()
+    {
+        registry->show<frmMapchoose>();
+        frmMapchoose *chooser = form<frmMapchoose>();
+        run(chooser, QStringLiteral("pick:Goldrush allies 20 axis 30"));
+        QVERIFY(QTest::qWaitForWindowExposed(chooser));
+        QVERIFY(!saveRender(chooser, QStringLiteral("frmMapchoose")).isEmpty());
+    }
+
+private:
+    void run(frmMapchoose *chooser, const QString &action)
+    {
+        QComboBox *box = chooser->cbbChooseMap;
+        const QString text = action.section(u':', 1);
+        if (action.startsWith(u"pick:")) {
+            // A click on the item in the open list.
+            const int index = box->findText(text);
+            QVERIFY2(index >= 0, qPrintable(text));
+            box->showPopup();
+            QAbstractItemView *list = box->view();
+            QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+            const QPoint at = list->visualRect(box->model()->index(index, 0)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTRY_VERIFY(!list->isVisible());
+        } else if (action.startsWith(u"type:")) {
+            QTest::keyClicks(box->lineEdit(), text);
+        } else if (action.startsWith(u"set:")) {
+            box->setEditText(text);
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown action ") + action));
+        }
+        QCOMPARE(box->currentText(), text);
+    }
+
+    void pressOnMain(Qt::Key key)
+    {
+        frmMain *main = form<frmMain>();
+        registry->show<frmMain>();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QTest::keySequence(main, QKeySequence(key));
+    }
+
+    static QStringList items(frmMapchoose *chooser)
+    {
+        QStringList texts;
+        for (int i = 0; i < chooser->cbbChooseMap->count(); ++i)
+            texts.append(chooser->cbbChooseMap->itemText(i));
+        return texts;
+    }
+
+    static QWidget *nextTabStop(QWidget *widget)
+    {
+        QWidget *next = widget->nextInFocusChain();
+        // The combo box's own text field is part of it.
+        while (!(next->focusPolicy() & Qt::TabFocus) || widget->isAncestorOf(next))
+            next = next->nextInFocusChain();
+        return next;
+    }
+
+    TemporarySettings *settings = nullptr;
+    WindowRegistry *registry = nullptr;
+    FakeMessageBoxes *messages = nullptr;
+    FakeSound *sound = nullptr;
+};
+
+QTEST_MAIN(TestFrmMapchoose)
+#include "tst_frmmapchoose.moc"
