@@ -1,6 +1,6 @@
 #include "app/application.h"
 #include "app/windowregistry.h"
-#include "windows/frmmain.h"
+#include "windows/frmsplashscreenimg.h"
 
 #include <QApplication>
 
@@ -9,6 +9,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     setUpApplication(app);
     WindowRegistry windows;
-    windows.show<frmMain>();
+    // The program opens on the splash window. Its load handler may refuse a
+    // second instance and end the program before anything is shown.
+    windows.show<frmSplashscreenIMG>();
+    if (windows.hasEnded())
+        return 0;
     return app.exec();
 }

@@ -1,13 +1,35 @@
 #include "frmmain.h"
 
+#include "artwork/artwork.h"
 #include "countdown/countdowntick.h"
 #include "countdown/numerictext.h"
 #include "platform/deadlinetimer.h"
 #include "platform/messagebox.h"
 #include "platform/programfolder.h"
 #include "platform/sound/mdlplayanduse.h"
+#include "windows/frmabout.h"
+#include "windows/frmhotkeyinfo.h"
+#include "windows/frmhowtouse.h"
+#include "windows/frmmapchoose.h"
+#include "windows/frmoptionsmenu.h"
+#include "windows/frmsplashscreenimg.h"
 
 #include <QLayout>
+
+namespace {
+
+// A graphical button shows its picture centred and clipped to the button.
+void showButtonPicture(QPushButton *button, const QImage &picture)
+{
+    const QSize inner = button->size() - QSize(4, 4);
+    const QRect middle(QPoint((picture.width() - inner.width()) / 2,
+                              (picture.height() - inner.height()) / 2),
+                       inner);
+    button->setIcon(QPixmap::fromImage(picture.copy(middle)));
+    button->setIconSize(inner);
+}
+
+} // namespace
 
 frmMain::frmMain() : SpawnTimer(new DeadlineTimer(this))
 {
@@ -17,6 +39,9 @@ frmMain::frmMain() : SpawnTimer(new DeadlineTimer(this))
                    Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     SpawnTimer->setObjectName(QStringLiteral("SpawnTimer"));
+    showButtonPicture(cmdStart, startButtonPicture());
+    showButtonPicture(cmdStop, stopButtonPicture());
+    Image1->setPixmap(QPixmap::fromImage(emblemPicture()));
 
     connect(cmdStart, &QPushButton::clicked, this, &frmMain::cmdStart_Click);
     connect(cmdStop, &QPushButton::clicked, this, &frmMain::cmdStop_Click);
@@ -24,8 +49,27 @@ frmMain::frmMain() : SpawnTimer(new DeadlineTimer(this))
     connect(mnuStart, &QAction::triggered, this, &frmMain::cmdStart_Click);
     connect(mnuStop, &QAction::triggered, this, &frmMain::cmdStop_Click);
     connect(mnuReset, &QAction::triggered, this, &frmMain::cmdReset_Click);
+    // Selecting a team option is its click; the option that loses the
+    // selection raises nothing.
+    connect(optAlliesTeam, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            optAlliesTeam_Click();
+    });
+    connect(optAxisTeam, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            optAxisTeam_Click();
+    });
     connect(txtNewSpawnTime, &QLineEdit::textChanged, this, &frmMain::txtNewSpawnTime_Change);
+    connect(mnuDefault, &QAction::triggered, this,
+            [] { WindowRegistry::current().show<frmOptionsmenu>(); });
+    connect(mnuChooseMap, &QAction::triggered, this,
+            [] { WindowRegistry::current().show<frmMapchoose>(); });
     connect(SpawnTimer, &DeadlineTimer::timeout, this, &frmMain::SpawnTimer_Timer);
+    connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
+    connect(cmdShowHKI, &QPushButton::clicked, this, &frmMain::cmdShowHKI_Click);
+    connect(mnuHotkey, &QAction::triggered, this, &frmMain::cmdShowHKI_Click);
+    connect(mnuHowToUse, &QAction::triggered, this, &frmMain::mnuHowToUse_Click);
+    connect(mnuAboutVorlent, &QAction::triggered, this, &frmMain::mnuAboutVorlent_Click);
 }
 
 void frmMain::cmdStart_Click()
@@ -46,6 +90,26 @@ void frmMain::cmdStart_Click()
     setOptionsMenuEnabled(false);
 }
 
+// The countdown runs for the enemy team: Allies load the Axis default, Axis
+// the Allies default.
+void frmMain::optAlliesTeam_Click()
+{
+    txtNewSpawnTime->setText(form<frmOptionsmenu>()->txtAxisSpawndef->text());
+}
+
+void frmMain::optAxisTeam_Click()
+{
+    txtNewSpawnTime->setText(form<frmOptionsmenu>()->txtAlliesSpawndef->text());
+}
+
+void frmMain::RefreshEnemySpawnTime()
+{
+    if (optAlliesTeam->isChecked())
+        txtNewSpawnTime->setText(form<frmOptionsmenu>()->txtAxisSpawndef->text());
+    else if (optAxisTeam->isChecked())
+        txtNewSpawnTime->setText(form<frmOptionsmenu>()->txtAlliesSpawndef->text());
+}
+
 void frmMain::cmdStop_Click()
 {
     SpawnTimer->setEnabled(false);
@@ -58,6 +122,53 @@ void frmMain::cmdReset_Click()
     lblShowEnemySpawn->setText(txtNewSpawnTime->text());
     // A reset while counting begins the period a full second from the press.
     SpawnTimer->restartPhase();
+}
+
+void frmMain::formUnload()
+{
+    mnuExit_Click();
+}
+
+void frmMain::mnuExit_Click()
+{
+    UnloadAllAndEnd();
+}
+
+void frmMain::UnloadAllAndEnd()
+{
+    // Unloading a window that is not loaded does nothing, so no window is
+    // loaded here. Unloading this window runs this routine once more, nested:
+    // that run finds the others gone, leaves this unload (already under way)
+    // alone and ends the program, after which nothing below has any effect.
+    WindowRegistry &windows = WindowRegistry::current();
+    windows.unload<frmAbout>();
+    windows.unload<frmHowToUse>();
+    windows.unload<frmOptionsmenu>();
+    windows.unload<frmSplashscreenIMG>();
+    windows.unload<frmHotkeyInfo>();
+    windows.unload<frmMapchoose>();
+    windows.unload<frmMain>();
+    windows.end();
+}
+
+void frmMain::cmdShowHKI_Click()
+{
+    // Shown before the file is read, and read afresh at every opening.
+    WindowRegistry::current().show<frmHotkeyInfo>();
+    form<frmHotkeyInfo>()->txtHotkeyInfo->loadTextFile(
+        programFile(programFolder(), u"\\HotKeyInfo.txt"));
+}
+
+void frmMain::mnuHowToUse_Click()
+{
+    WindowRegistry::current().show<frmHowToUse>();
+    form<frmHowToUse>()->txtInfo->loadTextFile(
+        programFile(programFolder(), u"\\HowtouseVorlent.txt"));
+}
+
+void frmMain::mnuAboutVorlent_Click()
+{
+    WindowRegistry::current().show<frmAbout>();
 }
 
 void frmMain::txtNewSpawnTime_Change()
@@ -83,9 +194,9 @@ void frmMain::SpawnTimer_Timer(int dueTicks)
     // so the label is right again; only this tick's cue is played.
     QString sound;
     for (int tick = 0; tick < dueTicks; ++tick) {
-        const TickOutcome outcome = CountdownTick({lblShowEnemySpawn->text(),
-                                                   txtNewSpawnTime->text(), warningSwitches(),
-                                                   programFolder()});
+        const TickOutcome outcome =
+            CountdownTick({lblShowEnemySpawn->text(), txtNewSpawnTime->text(), warningSwitches(),
+                           programFolder()});
         switch (outcome.stop) {
         case TickStop::NoTimeSet:
             stopCountdownWithMessage(QStringLiteral("Please set a time first..."),
@@ -129,6 +240,10 @@ void frmMain::setOptionsMenuEnabled(bool enabled)
 
 std::array<int, 5> frmMain::warningSwitches() const
 {
-    // Until the options window exists every warning is on.
-    return {1, 1, 1, 1, 1};
+    // Reading the switches loads the options window, from the store, if needed.
+    std::array<int, 5> values{};
+    const auto boxes = form<frmOptionsmenu>()->checkBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        values[i] = boxes[i]->value();
+    return values;
 }

@@ -27,7 +27,24 @@ public:
 
     bool optionsMenuEnabled() const;
 
+    // Copies the enemy team's default spawn time into the spawn time box.
+    void RefreshEnemySpawnTime();
+
+    // Unloads every window in the exit order, the main window last, and ends
+    // the program.
+    void UnloadAllAndEnd();
+
+protected:
+    // Any closing of the main window leaves the program.
+    void formUnload() override;
+
 private:
+    void mnuExit_Click();
+    void optAlliesTeam_Click();
+    void optAxisTeam_Click();
+    void cmdShowHKI_Click();
+    void mnuHowToUse_Click();
+    void mnuAboutVorlent_Click();
     void txtNewSpawnTime_Change();
     void SpawnTimer_Timer(int dueTicks);
     void stopCountdownWithMessage(const QString &text, const QString &title);

@@ -1,0 +1,23 @@
+#include "frmabout.h"
+
+#include "artwork/artwork.h"
+
+frmAbout::frmAbout()
+{
+    setupUi(this);
+    // A fixed border without the help button of dialogs.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    picIcon->setPixmap(QPixmap::fromImage(programIcon()));
+    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+}
+
+void frmAbout::reject()
+{
+    cmdOK->click();
+}
+
+void frmAbout::cmdOK_Click()
+{
+    WindowRegistry::current().hide<frmAbout>();
+}

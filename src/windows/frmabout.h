@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/windowregistry.h"
+#include "ui_frmabout.h"
+
+#include <QDialog>
+
+// The About window: fixed texts. "Ok, done" (also Enter and Esc) hides it and
+// it stays loaded; its title-bar button unloads it.
+class frmAbout : public QDialog, public Form, public Ui::frmAbout
+{
+    Q_OBJECT
+
+public:
+    frmAbout();
+
+    // Esc presses "Ok, done".
+    void reject() override;
+
+private:
+    void cmdOK_Click();
+};

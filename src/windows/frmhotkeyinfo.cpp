@@ -1,0 +1,15 @@
+#include "frmhotkeyinfo.h"
+
+frmHotkeyInfo::frmHotkeyInfo()
+{
+    setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    txtHotkeyInfo->setFocus();
+    connect(cmdExit, &QPushButton::clicked, this, &frmHotkeyInfo::cmdExit_Click);
+}
+
+void frmHotkeyInfo::cmdExit_Click()
+{
+    WindowRegistry::current().unload<frmHotkeyInfo>();
+}

@@ -1,0 +1,15 @@
+#include "frmhowtouse.h"
+
+frmHowToUse::frmHowToUse()
+{
+    setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    txtInfo->setFocus();
+    connect(cmdExit, &QPushButton::clicked, this, &frmHowToUse::cmdExit_Click);
+}
+
+void frmHowToUse::cmdExit_Click()
+{
+    WindowRegistry::current().unload<frmHowToUse>();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/windowregistry.h"
+#include "ui_frmsplashscreenimg.h"
+
+#include <QWidget>
+
+// The window the program opens on. Loading it makes sure only one instance
+// runs; "Start" goes on to the map chooser, "Exit" leaves.
+class frmSplashscreenIMG : public QWidget, public Form, public Ui::frmSplashscreenIMG
+{
+    Q_OBJECT
+
+public:
+    frmSplashscreenIMG();
+
+    void cmdTry_Click();
+    void cmdExit_Click();
+
+protected:
+    void formLoad() override;
+};

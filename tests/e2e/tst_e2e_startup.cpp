@@ -1,0 +1,367 @@
+// The real program under the test command's X server, driven as a user
+// drives it: xdotool finds its windows by name, clicks its buttons and types
+// its shortcuts. There is no window manager, so windows are given the focus
+// with "windowfocus --sync".
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr int timeoutMs = 10000;
+
+// Runs xdotool and returns what it printed; a search that finds nothing
+// prints nothing.
+QString xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(timeoutMs))
+        qFatal("xdotool %s did not finish", qPrintable(arguments.join(u' ')));
+    return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
+}
+
+// Polls every 50 ms until the condition holds or the time is up.
+template <class Condition> bool waitUntil(Condition condition, int ms = timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// One run of the real program, with its own settings and runtime folders.
+class Program
+{
+public:
+    Program(const QString &executable, const QProcessEnvironment &environment)
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.start(executable, {});
+        if (m_process.waitForStarted(timeoutMs))
+            m_pid = m_process.processId();
+    }
+    ~Program()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(timeoutMs);
+        }
+    }
+
+    bool running() const { return m_process.state() == QProcess::Running; }
+
+    // The program's visible windows whose name matches the pattern.
+    QStringList windows(const QString &pattern) const
+    {
+        const QString found = xdotool({"search", "--all", "--onlyvisible", "--pid",
+                                       QString::number(m_pid), "--name", pattern});
+        return found.split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QString waitForWindow(const QString &pattern)
+    {
+        QStringList found;
+        waitUntil([&] { return !(found = windows(pattern)).isEmpty(); });
+        return found.value(0);
+    }
+
+    bool waitForNoWindow(const QString &pattern)
+    {
+        return waitUntil([&] { return windows(pattern).isEmpty(); });
+    }
+
+    // True when the program ended by itself with exit code 0.
+    bool waitForCleanEnd()
+    {
+        if (!waitUntil([&] { return m_process.state() == QProcess::NotRunning; }))
+            return false;
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
+
+    void killHard()
+    {
+        m_process.kill(); // SIGKILL: no clean-up of any kind
+        m_process.waitForFinished(timeoutMs);
+    }
+
+    QString standardError() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+
+private:
+    QProcess m_process;
+    qint64 m_pid = 0;
+};
+
+// Puts a file back as it was when this object was made: installing rewrites
+// the build's install_manifest.txt, which belongs to the user's own install.
+class KeptFile
+{
+public:
+    explicit KeptFile(const QString &path) : m_path(path)
+    {
+        QFile file(path);
+        m_existed = file.open(QIODevice::ReadOnly);
+        m_bytes = file.readAll();
+    }
+    ~KeptFile()
+    {
+        QFile file(m_path);
+        if (!m_existed)
+            file.remove();
+        else if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(m_bytes);
+    }
+
+private:
+    QString m_path;
+    bool m_existed = false;
+    QByteArray m_bytes;
+};
+
+const QString splashName = QStringLiteral("^Starting  Vorlent - please wait\\.\\.\\.$");
+const QString chooserName = QStringLiteral("^Vorlent - Choose map$");
+const QString mainName = QStringLiteral("^Vorlent - made by Kestrum$");
+const QString refusalName = QStringLiteral("^Error Vorlent - Already running$");
+const QString hotkeyInfoName = QStringLiteral("^Vorlent - Hotkey Info$");
+
+// Places of buttons inside their windows, at their middle.
+const QPoint splashStart(408, 280);
+const QPoint splashExit(408, 320);
+const QPoint chooserOk(392, 138);
+
+void click(const QString &window, QPoint at)
+{
+    xdotool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()),
+             "click", "1"});
+}
+
+void key(const QString &window, const QString &keys)
+{
+    xdotool({"windowfocus", "--sync", window, "key", keys});
+}
+
+// The rows of the hotkey viewer's text box that show any text: the whole
+// file fills the box, a note about a missing file is one line.
+int textRows(const QString &window)
+{
+    const QImage picture =
+        QGuiApplication::primaryScreen()->grabWindow(window.toULongLong()).toImage();
+    const QRect box(20, 20, 440, 215);
+    int rows = 0;
+    for (int y = box.top(); y <= box.bottom() && y < picture.height(); ++y) {
+        for (int x = box.left(); x <= box.right() && x < picture.width(); ++x) {
+            if (qGray(picture.pixel(x, y)) < 100) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestE2eStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "needs the test command's X server");
+        QVERIFY(QFile::exists(QStringLiteral(VORLENT_EXECUTABLE)));
+    }
+
+    void init()
+    {
+        config = std::make_unique<QTemporaryDir>();
+        runtime = std::make_unique<QTemporaryDir>();
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config->path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime->path());
+    }
+
+    // Start, "Start", "Ok": the main window; the viewers open from it; File >
+    // "Exit" (Ctrl+Z) ends the program.
+    void startChooseAndExit()
+    {
+        auto program = launch();
+        const QString splash = program->waitForWindow(splashName);
+        QVERIFY(!splash.isEmpty());
+        QVERIFY(isCentred(splash));
+
+        click(splash, splashStart);
+        const QString chooser = program->waitForWindow(chooserName);
+        QVERIFY(!chooser.isEmpty());
+        QVERIFY(program->waitForNoWindow(splashName));
+
+        click(chooser, chooserOk);
+        const QString main = program->waitForWindow(mainName);
+        QVERIFY(!main.isEmpty());
+        QVERIFY(program->waitForNoWindow(chooserName));
+
+        key(main, QStringLiteral("F11"));
+        const QString hotkeyInfo = program->waitForWindow(hotkeyInfoName);
+        QVERIFY(!hotkeyInfo.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(textRows(hotkeyInfo) > 60, timeoutMs);
+        key(main, QStringLiteral("F12"));
+        QVERIFY(waitUntil([&] { return program->windows(mainName).size() == 2; })); // and About
+
+        key(main, QStringLiteral("ctrl+z"));
+        QVERIFY(program->waitForCleanEnd());
+        QCOMPARE(xdotool({"search", "--name", "Vorlent"}), QString()); // every window gone
+    }
+
+    // A second start is refused while the first runs; the first is untouched.
+    // After the first is killed outright, a new start works at once.
+    void secondInstanceRefusedUntilTheFirstIsGone()
+    {
+        auto first = launch();
+        const QString firstMain = startToMainWindow(*first);
+        QVERIFY(!firstMain.isEmpty());
+
+        auto second = launch();
+        const QString refusal = second->waitForWindow(refusalName);
+        QVERIFY(!refusal.isEmpty());
+        QVERIFY(second->windows(splashName).isEmpty());
+        QVERIFY(second->running()); // until the message is closed
+        key(refusal, QStringLiteral("Return"));
+        QVERIFY(second->waitForCleanEnd());
+
+        QVERIFY(first->running());
+        QCOMPARE(first->windows(QStringLiteral("Vorlent")), QStringList{firstMain});
+
+        first->killHard();
+        auto third = launch();
+        const QString main = startToMainWindow(*third);
+        QVERIFY(!main.isEmpty());
+        QVERIFY(third->windows(refusalName).isEmpty());
+        key(main, QStringLiteral("ctrl+z"));
+        QVERIFY(third->waitForCleanEnd());
+        QCOMPARE(xdotool({"search", "--name", "Vorlent"}), QString());
+    }
+
+    // Without a runtime folder there is no lock: the program says so once and
+    // starts all the same. Qt falls back from $XDG_RUNTIME_DIR to a folder in
+    // $TMPDIR, so both point below a plain file, where no folder can be made.
+    void startsWithoutARuntimeFolder()
+    {
+        QFile blocker(runtime->filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), blocker.fileName() + "/runtime");
+        environment.insert(QStringLiteral("TMPDIR"), blocker.fileName());
+
+        auto program = launch();
+        const QString splash = program->waitForWindow(splashName);
+        QVERIFY(!splash.isEmpty());
+        click(splash, splashExit);
+        QVERIFY(program->waitForCleanEnd());
+        QCOMPARE(program->standardError().count(QStringLiteral("no single-instance lock")), 1);
+    }
+
+    // The installed layout: the program folder under lib/, a relative link on
+    // the PATH, the desktop entry and the icons. Started through the link, the
+    // program finds its data files in its real folder.
+    void installedProgram()
+    {
+        QTemporaryDir prefix;
+        const KeptFile manifest(QStringLiteral(VORLENT_BUILD_DIR "/install_manifest.txt"));
+        QProcess install;
+        install.start(QStringLiteral(CMAKE_COMMAND),
+                      {"--install", QStringLiteral(VORLENT_BUILD_DIR), "--prefix", prefix.path()});
+        QVERIFY(install.waitForFinished(60000));
+        QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
+
+        const QDir root(prefix.path());
+        for (const char *file : {"lib/vorlent/vorlent", "lib/vorlent/HotKeyInfo.txt",
+                                 "lib/vorlent/HowtouseVorlent.txt", "lib/vorlent/Warning.wav",
+                                 "lib/vorlent/BigExplosion.wav", "lib/vorlent/Tc_base.wav"}) {
+            QVERIFY2(QFile::exists(root.filePath(file)), file);
+        }
+        const std::filesystem::path link = root.filePath("bin/vorlent").toStdString();
+        QVERIFY(std::filesystem::is_symlink(link));
+        QCOMPARE(QString::fromStdString(std::filesystem::read_symlink(link).string()),
+                 QStringLiteral("../lib/vorlent/vorlent"));
+
+        QFile entry(root.filePath("share/applications/vorlent.desktop"));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(entry.readAll()).split(u'\n');
+        for (const char *line : {"[Desktop Entry]", "Type=Application", "Name=Vorlent",
+                                 "Exec=vorlent", "Icon=vorlent", "Categories=Game;Utility;"}) {
+            QVERIFY2(lines.contains(QString::fromLatin1(line)), line);
+        }
+        for (int size : {32, 48, 64, 128, 256}) {
+            const QImage icon(root.filePath(
+                QStringLiteral("share/icons/hicolor/%1x%1/apps/vorlent.png").arg(size)));
+            QCOMPARE(icon.size(), QSize(size, size));
+        }
+
+        auto program = launch(root.filePath("bin/vorlent"));
+        const QString main = startToMainWindow(*program);
+        QVERIFY(!main.isEmpty());
+        key(main, QStringLiteral("F11"));
+        const QString hotkeyInfo = program->waitForWindow(hotkeyInfoName);
+        QVERIFY(!hotkeyInfo.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(textRows(hotkeyInfo) > 60, timeoutMs);
+        key(main, QStringLiteral("ctrl+z"));
+        QVERIFY(program->waitForCleanEnd());
+    }
+
+private:
+    std::unique_ptr<Program> launch(const QString &executable = QStringLiteral(VORLENT_EXECUTABLE))
+    {
+        return std::make_unique<Program>(executable, environment);
+    }
+
+    // "Start" on the splash window, "Ok" in the chooser: the main window's id,
+    // or nothing when a step did not come.
+    static QString startToMainWindow(Program &program)
+    {
+        const QString splash = program.waitForWindow(splashName);
+        if (splash.isEmpty())
+            return {};
+        click(splash, splashStart);
+        const QString chooser = program.waitForWindow(chooserName);
+        if (chooser.isEmpty())
+            return {};
+        click(chooser, chooserOk);
+        return program.waitForWindow(mainName);
+    }
+
+    static bool isCentred(const QString &window)
+    {
+        const QString shape = xdotool({"getwindowgeometry", "--shell", window});
+        QMap<QString, int> values;
+        for (const QString &line : shape.split(u'\n')) {
+            const auto parts = line.split(u'=');
+            if (parts.size() == 2)
+                values.insert(parts[0], parts[1].toInt());
+        }
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect placed(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+        return placed.size() == QSize(509, 359) &&
+               (placed.center() - screen.center()).manhattanLength() <= 1;
+    }
+
+    std::unique_ptr<QTemporaryDir> config;
+    std::unique_ptr<QTemporaryDir> runtime;
+    QProcessEnvironment environment;
+};
+
+QTEST_MAIN(TestE2eStartup)
+#include "tst_e2e_startup.moc"

@@ -1,0 +1,377 @@
+#include "app/application.h"
+#include "app/windowregistry.h"
+#include "fakemessageboxes.h"
+#include "fakesound.h"
+#include "platform/programfolder.h"
+#include "renders.h"
+#include "temporarysettings.h"
+#include "windows/frmabout.h"
+#include "windows/frmhotkeyinfo.h"
+#include "windows/frmhowtouse.h"
+#include "windows/frmmain.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestInfoWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setUpApplication(*qApp); }
+
+    void init()
+    {
+        settings = new TemporarySettings;
+        registry = new WindowRegistry;
+        messages = new FakeMessageBoxes;
+        sound = new FakeSound;
+        main = form<frmMain>();
+        registry->show<frmMain>();
+    }
+
+    void cleanup()
+    {
+        delete registry;
+        delete sound;
+        delete messages;
+        delete settings;
+    }
+
+    void designValues_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("clientSize");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QStringList>("controls");
+        QTest::addColumn<QList<QRect>>("places");
+
+        QTest::newRow("frmHotkeyInfo")
+            << "frmHotkeyInfo"
+            << "Vorlent - Hotkey Info" << QSize(495, 286) << QColor(192, 192, 192)
+            << QStringList{"txtHotkeyInfo", "cmdExit"}
+            << QList<QRect>{{16, 16, 465, 225}, {184, 248, 121, 25}};
+        QTest::newRow("frmHowToUse") << "frmHowToUse"
+                                     << "Vorlent - How to use" << QSize(650, 504)
+                                     << QColor(224, 224, 224) << QStringList{"txtInfo", "cmdExit"}
+                                     << QList<QRect>{{8, 0, 633, 465}, {288, 472, 97, 25}};
+        QTest::newRow("frmAbout") << "frmAbout"
+                                  << "Vorlent - made by Kestrum" << QSize(376, 229)
+                                  << QColor(0, 192, 0)
+                                  << QStringList{"picIcon",        "lblTitle", "lblVersion",
+                                                 "lblDescription", "Line1",    "lblDisclaimer",
+                                                 "cmdOK"}
+                                  << QList<QRect>{{16, 0, 36, 36},   {72, 0, 259, 32},
+                                                  {70, 36, 259, 15}, {70, 59, 259, 54},
+                                                  {0, 120, 371, 1},  {17, 128, 258, 87},
+                                                  {288, 192, 84, 23}};
+    }
+
+    void designValues()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, controls);
+        QFETCH(QList<QRect>, places);
+        QWidget *shown = open(window);
+        QVERIFY(shown->isVisible());
+        QTEST(shown->windowTitle(), "title");
+        QTEST(shown->size(), "clientSize");
+        QTEST(shown->palette().color(QPalette::Window), "background");
+        // A fixed border without minimize and maximize buttons.
+        QCOMPARE(shown->minimumSize(), shown->maximumSize());
+        QVERIFY(!(shown->windowFlags() &
+                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(shown->windowFlags() & Qt::WindowCloseButtonHint);
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            auto *control = shown->findChild<QWidget *>(controls[i]);
+            QVERIFY2(control, qPrintable(controls[i]));
+            QCOMPARE(control->geometry(), places[i]);
+        }
+    }
+
+    // The box has the focus when the viewer opens; it is locked, so typing
+    // changes nothing, and Tab moves on to "Exit".
+    void viewerBoxIsLockedAndHasTheFocus()
+    {
+        for (const QString &name :
+             {QStringLiteral("frmHotkeyInfo"), QStringLiteral("frmHowToUse")}) {
+            QWidget *viewer = open(name);
+            auto *box = viewer->findChild<TextBox *>();
+            QCOMPARE(viewer->focusWidget(), box);
+            QVERIFY(QTest::qWaitForWindowActive(viewer));
+            const QString text = box->text();
+            QTest::keyClicks(box, QStringLiteral("typed"));
+            QTest::keyClick(box, Qt::Key_Delete);
+            QCOMPARE(box->text(), text);
+            QTest::keyClick(box, Qt::Key_Tab);
+            QCOMPARE(viewer->focusWidget(), viewer->findChild<QWidget *>("cmdExit"));
+            QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        }
+    }
+
+    // The loader over byte fixtures: the box's text, and the paragraphs that
+    // the box shows (one per line, and the empty one after the last CR LF).
+    void textLoader_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("paragraphs");
+
+        QTest::newRow("CR LF") << QByteArray("one\r\ntwo\r\nthree\r\n") << "one\r\ntwo\r\nthree\r\n"
+                               << 4;
+        QTest::newRow("lone CR") << QByteArray("one\rtwo\rthree\r") << "one\r\ntwo\r\nthree\r\n"
+                                 << 4;
+        QTest::newRow("lone LF stays in its line")
+            << QByteArray("one\ntwo\nthree\n") << "one\ntwo\nthree\n\r\n"
+            << 2;
+        QTest::newRow("CR before CR LF") << QByteArray("a\r\r\nb\r\n") << "a\r\n\r\nb\r\n" << 4;
+        QTest::newRow("no final line end") << QByteArray("one\r\ntwo") << "one\r\ntwo\r\n" << 3;
+        QTest::newRow("empty lines") << QByteArray("\r\n\r\n") << "\r\n\r\n" << 3;
+        QTest::newRow("empty file") << QByteArray() << "" << 1;
+        QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9 \xe2\x82\xac\r\n") << "café €\r\n" << 2;
+        QTest::newRow("UTF-8 byte order mark") << QByteArray("\xef\xbb\xbfhi\r\n") << "hi\r\n" << 2;
+        QTest::newRow("Windows-1252")
+            << QByteArray("caf\xe9 \x80\r\nna\xefve") << "café €\r\nnaïve\r\n"
+            << 3;
+    }
+
+    void textLoader()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = writeFixture(bytes);
+        auto *box = form<frmHotkeyInfo>()->txtHotkeyInfo;
+        box->setText(QStringLiteral("left over\r\n"));
+        box->loadTextFile(path);
+        QTEST(box->text(), "text");
+        QTEST(box->document()->blockCount(), "paragraphs");
+    }
+
+    void unreadableFileLeavesANote_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("missing") << folder.filePath("missing.txt");
+        QTest::newRow("a folder") << folder.path();
+    }
+
+    void unreadableFileLeavesANote()
+    {
+        QFETCH(QString, path);
+        auto *box = form<frmHotkeyInfo>()->txtHotkeyInfo;
+        box->setText(QStringLiteral("left over\r\n"));
+        box->loadTextFile(path);
+        QCOMPARE(box->text(), QStringLiteral("Could not read \"%1\".").arg(path));
+    }
+
+    void reloadShowsTheFilesCurrentContent()
+    {
+        const QString path = writeFixture("first\r\n");
+        auto *box = form<frmHowToUse>()->txtInfo;
+        box->loadTextFile(path);
+        writeFixture("second\r\n");
+        box->loadTextFile(path);
+        QCOMPARE(box->text(), QStringLiteral("second\r\n"));
+    }
+
+    // Each opener shows its viewer with the file of the program folder, and a
+    // second opening shows the text once, not twice.
+    void openers_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Show Hotkey Info") << "cmdShowHKI"
+                                          << "frmHotkeyInfo"
+                                          << "HotKeyInfo.txt";
+        QTest::newRow("F11") << "F11"
+                             << "frmHotkeyInfo"
+                             << "HotKeyInfo.txt";
+        QTest::newRow("F9") << "F9"
+                            << "frmHowToUse"
+                            << "HowtouseVorlent.txt";
+    }
+
+    void openers()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, window);
+        QFETCH(QString, file);
+        const QString content = programFileText(file);
+        QVERIFY(content.endsWith(QStringLiteral("\r\n")));
+
+        for (int opening = 0; opening < 2; ++opening) {
+            press(opener);
+            QWidget *viewer = loaded(window);
+            QVERIFY(viewer && viewer->isVisible());
+            QCOMPARE(viewer->findChild<TextBox *>()->text(), content);
+        }
+    }
+
+    void viewerExitUnloadsAndReopensFresh()
+    {
+        press(QStringLiteral("cmdShowHKI"));
+        QPointer<frmHotkeyInfo> first = registry->loadedWindow<frmHotkeyInfo>();
+        first->txtHotkeyInfo->setText(QStringLiteral("changed"));
+        first->cmdExit->click();
+        QVERIFY(!registry->isLoaded<frmHotkeyInfo>());
+        QVERIFY(!first->isVisible());
+        QTRY_VERIFY(first.isNull());
+
+        press(QStringLiteral("F11"));
+        auto *fresh = registry->loadedWindow<frmHotkeyInfo>();
+        QVERIFY(fresh && fresh->isVisible());
+        QCOMPARE(fresh->txtHotkeyInfo->text(), programFileText(QStringLiteral("HotKeyInfo.txt")));
+    }
+
+    void titleBarCloseUnloadsTheViewers()
+    {
+        press(QStringLiteral("cmdShowHKI"));
+        press(QStringLiteral("F9"));
+        registry->loadedWindow<frmHotkeyInfo>()->close();
+        registry->loadedWindow<frmHowToUse>()->close();
+        QVERIFY(!registry->isLoaded<frmHotkeyInfo>());
+        QVERIFY(!registry->isLoaded<frmHowToUse>());
+        QVERIFY(main->isVisible());
+    }
+
+    // "Ok, done", Enter and Esc hide the About window; it stays loaded and
+    // F12 shows it again where it was.
+    void aboutHidesAndComesBack_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Ok, done") << 0;
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+    }
+
+    void aboutHidesAndComesBack()
+    {
+        QFETCH(int, key);
+        press(QStringLiteral("F12"));
+        auto *about = registry->loadedWindow<frmAbout>();
+        QVERIFY(about && about->isVisible());
+        QVERIFY(about->cmdOK->isDefault());
+        about->move(about->pos() + QPoint(30, 20));
+        const QPoint place = about->pos();
+        if (key == 0) {
+            about->cmdOK->click();
+        } else {
+            QVERIFY(QTest::qWaitForWindowActive(about));
+            QTest::keyClick(about, Qt::Key(key));
+        }
+        QVERIFY(!about->isVisible());
+        QCOMPARE(registry->loadedWindow<frmAbout>(), about);
+
+        press(QStringLiteral("F12"));
+        QCOMPARE(registry->loadedWindow<frmAbout>(), about);
+        QVERIFY(about->isVisible());
+        QCOMPARE(about->pos(), place);
+    }
+
+    void aboutTitleBarCloseUnloads()
+    {
+        press(QStringLiteral("F12"));
+        registry->loadedWindow<frmAbout>()->close();
+        QVERIFY(!registry->isLoaded<frmAbout>());
+    }
+
+    void aboutTexts()
+    {
+        auto *about = form<frmAbout>();
+        QCOMPARE(about->lblTitle->text(),
+                 QStringLiteral("Vorlent - made by Kestrum\nMany, many, many thanks to: Pellam"));
+        QCOMPARE(about->lblVersion->text(), QStringLiteral("Version 2.0 - December 2026"));
+        QCOMPARE(about->picIcon->pixmap().size(), QSize(32, 32));
+        // Every text fits its label: nothing is cut off at the bottom.
+        for (QLabel *label :
+             {about->lblTitle, about->lblVersion, about->lblDescription, about->lblDisclaimer}) {
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                     qPrintable(label->objectName()));
+        }
+    }
+
+    void rendersToPng()
+    {
+        press(QStringLiteral("cmdShowHKI"));
+        press(QStringLiteral("F9"));
+        press(QStringLiteral("F12"));
+        QVERIFY(
+            !saveRender(registry->loadedWindow<frmHotkeyInfo>(), QStringLiteral("frmHotkeyInfo"))
+                 .isEmpty());
+        QVERIFY(!saveRender(registry->loadedWindow<frmHowToUse>(), QStringLiteral("frmHowToUse"))
+                     .isEmpty());
+        QVERIFY(
+            !saveRender(registry->loadedWindow<frmAbout>(), QStringLiteral("frmAbout")).isEmpty());
+        const QString missing = folder.filePath("HotKeyInfo.txt");
+        registry->loadedWindow<frmHotkeyInfo>()->txtHotkeyInfo->loadTextFile(missing);
+        QVERIFY(!saveRender(registry->loadedWindow<frmHotkeyInfo>(),
+                            QStringLiteral("frmHotkeyInfo-missing"))
+                     .isEmpty());
+    }
+
+private:
+    // Opens a window as the user does, from the main window.
+    QWidget *open(const QString &window)
+    {
+        if (window == u"frmHotkeyInfo")
+            press(QStringLiteral("cmdShowHKI"));
+        else if (window == u"frmHowToUse")
+            press(QStringLiteral("F9"));
+        else
+            press(QStringLiteral("F12"));
+        return loaded(window);
+    }
+
+    QWidget *loaded(const QString &window) const
+    {
+        if (window == u"frmHotkeyInfo")
+            return registry->loadedWindow<frmHotkeyInfo>();
+        if (window == u"frmHowToUse")
+            return registry->loadedWindow<frmHowToUse>();
+        return registry->loadedWindow<frmAbout>();
+    }
+
+    // A button of the main window, or a shortcut key pressed in it.
+    void press(const QString &what)
+    {
+        if (what == u"cmdShowHKI") {
+            main->cmdShowHKI->click();
+            return;
+        }
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QTest::keySequence(main, QKeySequence(what));
+    }
+
+    // A data file as it lies in the program folder: plain text with CR LF.
+    static QString programFileText(const QString &name)
+    {
+        QFile file(programFolder() + u'/' + name);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QString writeFixture(const QByteArray &bytes)
+    {
+        const QString path = folder.filePath(QStringLiteral("fixture.txt"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    QTemporaryDir folder;
+    TemporarySettings *settings = nullptr;
+    WindowRegistry *registry = nullptr;
+    FakeMessageBoxes *messages = nullptr;
+    FakeSound *sound = nullptr;
+    frmMain *main = nullptr;
+};
+
+QTEST_MAIN(TestInfoWindows)
+#include "tst_infowindows.moc"

@@ -1,0 +1,417 @@
+#include "app/application.h"
+#include "app/windowregistry.h"
+#include "fakemessageboxes.h"
+#include "fakesound.h"
+#include "platform/deadlinetimer.h"
+#include "platform/programend.h"
+#include "platform/singleinstance.h"
+#include "platform/sound/mdlplayanduse.h"
+#include "renders.h"
+#include "temporarysettings.h"
+#include "windows/frmabout.h"
+#include "windows/frmhotkeyinfo.h"
+#include "windows/frmhowtouse.h"
+#include "windows/frmmain.h"
+#include "windows/frmmapchoose.h"
+#include "windows/frmoptionsmenu.h"
+#include "windows/frmsplashscreenimg.h"
+
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Answers the single-instance question as the test says. Installed for its
+// lifetime.
+class FakeInstanceGuard final : public InstanceGuard
+{
+public:
+    FakeInstanceGuard() { setInstanceGuard(this); }
+    ~FakeInstanceGuard() override { setInstanceGuard(nullptr); }
+    bool anotherInstanceRunning() override
+    {
+        ++asked;
+        return running;
+    }
+    bool running = false;
+    int asked = 0;
+};
+
+// Writes hide events of the program's windows into a log, in order: a window
+// that is unloaded is hidden at once.
+class HideLog : public QObject
+{
+public:
+    QStringList hidden;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && static_cast<QWidget *>(watched)->isWindow())
+            hidden.append(QString::fromLatin1(watched->metaObject()->className()));
+        return false;
+    }
+};
+
+// The windows that exist now, whether loaded or already unloaded and waiting
+// to be destroyed: a window that was ever loaded in this test is among them.
+QStringList windowsMade()
+{
+    QStringList names;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (dynamic_cast<Form *>(widget))
+            names.append(QString::fromLatin1(widget->metaObject()->className()));
+    }
+    names.sort();
+    return names;
+}
+
+QStringList visibleWindows()
+{
+    QStringList names;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (dynamic_cast<Form *>(widget) && widget->isVisible())
+            names.append(QString::fromLatin1(widget->metaObject()->className()));
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setUpApplication(*qApp); }
+
+    void init()
+    {
+        settings = new TemporarySettings;
+        // A stored default differs from the options window's empty boxes, so
+        // loading that window writes at once: a load shows as a write.
+        settings->store({{QStringLiteral("Alliesspw"), QStringLiteral("20")}});
+        guard = new FakeInstanceGuard;
+        registry = new WindowRegistry;
+        messages = new FakeMessageBoxes;
+        sound = new FakeSound;
+    }
+
+    void cleanup()
+    {
+        delete registry;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete sound;
+        delete messages;
+        delete guard;
+        delete settings;
+    }
+
+    // The program starts as main() starts it: the splash window is loaded,
+    // which asks the guard, and then shown.
+    void splashWindowDesign()
+    {
+        auto *splash = start();
+        QCOMPARE(guard->asked, 1);
+        QVERIFY(splash->isVisible());
+        QCOMPARE(splash->windowTitle(), QStringLiteral("Starting  Vorlent - please wait..."));
+        QCOMPARE(splash->windowType(), Qt::SplashScreen);
+        QVERIFY(splash->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(splash->size(), QSize(509, 359));
+        QCOMPARE(splash->minimumSize(), splash->maximumSize());
+        QCOMPARE(splash->palette().color(QPalette::Window), QColor(0, 128, 0));
+        QCOMPARE(splash->geometry().center(), splash->screen()->geometry().center());
+        QCOMPARE(splash->Image1->geometry(), QRect(48, 24, 419, 300));
+        QCOMPARE(splash->Image1->pixmap().size(), QSize(419, 300));
+        QCOMPARE(splash->cmdTry->geometry(), QRect(360, 264, 97, 33));
+        QCOMPARE(splash->cmdTry->text(), QStringLiteral("Start"));
+        QCOMPARE(splash->cmdExit->geometry(), QRect(360, 304, 97, 33));
+        QCOMPARE(splash->cmdExit->text(), QStringLiteral("Exit"));
+        // The buttons lie over the picture and are drawn above it.
+        QVERIFY(splash->childAt(408, 280) == splash->cmdTry);
+
+        QVERIFY(QTest::qWaitForWindowActive(splash));
+        QCOMPARE(QApplication::focusWidget(), splash->cmdTry);
+        QTest::keyClick(splash->cmdTry, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), splash->cmdExit);
+        QVERIFY(!saveRender(splash, QStringLiteral("frmSplashscreenIMG")).isEmpty());
+    }
+
+    // "Start" shows the chooser and removes the splash window; "Ok" or closing
+    // the chooser shows the main window.
+    void startThroughChooserToMainWindow_data()
+    {
+        QTest::addColumn<bool>("closeChooser");
+        QTest::newRow("Ok") << false;
+        QTest::newRow("closing the chooser") << true;
+    }
+
+    void startThroughChooserToMainWindow()
+    {
+        QFETCH(bool, closeChooser);
+        start()->cmdTry->click();
+        QCOMPARE(loadedWindows(), QStringList{"frmMapchoose"});
+        QCOMPARE(visibleWindows(), QStringList{"frmMapchoose"});
+        QVERIFY(!registry->hasEnded());
+
+        auto *chooser = registry->loadedWindow<frmMapchoose>();
+        if (closeChooser)
+            chooser->close();
+        else
+            chooser->cmdOk->click();
+        QCOMPARE(visibleWindows(), QStringList{"frmMain"});
+        const QStringList loaded =
+            closeChooser ? QStringList{"frmMain"} : QStringList{"frmMapchoose", "frmMain"};
+        QCOMPARE(loadedWindows(), loaded);
+        QVERIFY(!registry->hasEnded());
+        // Only the splash window asked, once.
+        QCOMPARE(guard->asked, 1);
+        QVERIFY(messages->boxes.isEmpty());
+    }
+
+    void exitOnSplashLoadsNothingElse()
+    {
+        start()->cmdExit->click();
+        QVERIFY(registry->hasEnded());
+        QVERIFY(programHasEnded());
+        QCOMPARE(windowsMade(), QStringList{"frmSplashscreenIMG"});
+        QCOMPARE(visibleWindows(), QStringList{});
+        QVERIFY(settings->writes.isEmpty());
+        QCOMPARE(settings->onDisk(), (QMap<QString, QString>{{"Alliesspw", "20"}}));
+    }
+
+    void closingTheSplashWindowEnds()
+    {
+        start()->close();
+        QVERIFY(registry->hasEnded());
+        QCOMPARE(windowsMade(), QStringList{"frmSplashscreenIMG"});
+    }
+
+    void secondInstanceIsRefused()
+    {
+        guard->running = true;
+        QStringList whileOpen;
+        messages->onShow = [&](const FakeMessageBoxes::Box &) { whileOpen = visibleWindows(); };
+        registry->show<frmSplashscreenIMG>();
+
+        QCOMPARE(messages->boxes,
+                 (QList<FakeMessageBoxes::Box>{
+                     {QStringLiteral("This program is already running !"), MsgBoxStyle::Critical,
+                      QStringLiteral("Error Vorlent - Already running")}}));
+        QCOMPARE(whileOpen, QStringList{});
+        QVERIFY(registry->hasEnded());
+        QCOMPARE(windowsMade(), QStringList{"frmSplashscreenIMG"});
+        QCOMPARE(visibleWindows(), QStringList{});
+        QVERIFY(settings->writes.isEmpty());
+    }
+
+    // The exit routine from a running program, by File > "Exit" (Ctrl+Z) or
+    // by closing the main window, with other windows open or not.
+    //   ok         the chooser's "Ok" (after "Start")
+    //   options about howto hotkeys   open those windows from the main window
+    //   splash     load and show the splash window again (only a test can)
+    void exitRoutine_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("closeMain");
+        QTest::addColumn<QStringList>("hideOrder");
+
+        QTest::newRow("File > Exit with the chooser hidden after Ok")
+            << "ok" << false << QStringList{"frmMain"};
+        QTest::newRow("Ctrl+Z with the viewers open")
+            << "ok howto hotkeys" << false
+            << QStringList{"frmHowToUse", "frmHotkeyInfo", "frmMain"};
+        QTest::newRow("closing the main window with options, About and both viewers open")
+            << "ok options about howto hotkeys" << true
+            << QStringList{"frmAbout", "frmHowToUse", "frmOptionsmenu", "frmHotkeyInfo", "frmMain"};
+        QTest::newRow("every window open, in the exit order")
+            << "ok chooser options about howto hotkeys splash" << false
+            << QStringList{"frmAbout",      "frmHowToUse",  "frmOptionsmenu", "frmSplashscreenIMG",
+                           "frmHotkeyInfo", "frmMapchoose", "frmMain"};
+    }
+
+    void exitRoutine()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, closeMain);
+        run(script);
+        auto *main = registry->loadedWindow<frmMain>();
+        QVERIFY(main && main->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QStringList made = windowsMade();
+        const auto writesBefore = settings->writes.size();
+
+        HideLog log;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            widget->installEventFilter(&log);
+        if (closeMain) {
+            main->close();
+        } else {
+            pressInMain(QKeySequence(QStringLiteral("Ctrl+Z")));
+        }
+
+        QVERIFY(registry->hasEnded());
+        QVERIFY(programHasEnded());
+        QTEST(log.hidden, "hideOrder");
+        QCOMPARE(visibleWindows(), QStringList{});
+        QCOMPARE(loadedWindows(), QStringList{});
+        // No window was loaded during the exit, so no load handler ran.
+        QCOMPARE(windowsMade(), made);
+        QCOMPARE(settings->writes.size(), writesBefore);
+        QVERIFY(messages->boxes.isEmpty());
+    }
+
+    // Once the program has ended, nothing runs: the countdown that was running
+    // ticks no more, no sound plays, no setting is written, and a reference to
+    // a window loads nothing.
+    void nothingRunsAfterTheEnd()
+    {
+        run(QStringLiteral("ok options"));
+        auto *main = registry->loadedWindow<frmMain>();
+        auto now = 0ns;
+        main->SpawnTimer->setClock([&now] { return now; });
+        main->optAxisTeam->click();
+        main->txtNewSpawnTime->setText(QStringLiteral("11"));
+        main->cmdStart->click();
+        now += 1000ms;
+        main->SpawnTimer->handleDeadline();
+        QCOMPARE(sound->played.size(), 1); // the warning at 10
+        const auto writesBefore = settings->writes.size();
+
+        main->mnuExit->trigger();
+
+        now += 5000ms;
+        main->SpawnTimer->handleDeadline();
+        QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("10"));
+        PlayWav(QStringLiteral("/nowhere/Warning.wav"));
+        QCOMPARE(sound->played.size(), 1);
+        form<frmOptionsmenu>()->txtAlliesSpawndef->setText(QStringLiteral("42"));
+        form<frmOptionsmenu>()->Saveoptions_Click();
+        QCOMPARE(settings->writes.size(), writesBefore);
+        registry->show<frmAbout>();
+        form<frmMain>()->cmdShowHKI->click();
+        QCOMPARE(visibleWindows(), QStringList{});
+        QCOMPARE(loadedWindows(), QStringList{});
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(visibleWindows(), QStringList{});
+    }
+
+    // The real guard: one holder per lock file. The kernel releases the lock
+    // with its holder (here the guard's open file; for the program, the
+    // process), so an instance that is gone never keeps a new one out.
+    void lockFileGuard()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("vorlent.lock"));
+        auto first = std::make_unique<LockFileGuard>(path);
+        QVERIFY(!first->anotherInstanceRunning());
+        QVERIFY(!first->anotherInstanceRunning()); // it holds the lock itself
+        {
+            LockFileGuard second(path);
+            QVERIFY(second.anotherInstanceRunning());
+        }
+        first.reset();
+        LockFileGuard third(path);
+        QVERIFY(!third.anotherInstanceRunning());
+    }
+
+    // Without a lock the program starts, and says so once.
+    void lockFileGuardWithoutALock_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("no runtime folder") << QString();
+        QTest::newRow("a folder that cannot exist") << "/dev/null/vorlent.lock";
+    }
+
+    void lockFileGuardWithoutALock()
+    {
+        QFETCH(QString, path);
+        LockFileGuard guard(path);
+        const QRegularExpression warning(QStringLiteral("^Vorlent: no single-instance lock"));
+        QTest::ignoreMessage(QtWarningMsg, warning);
+        QVERIFY(!guard.anotherInstanceRunning());
+        QTest::failOnWarning(warning);
+        QVERIFY(!guard.anotherInstanceRunning());
+    }
+
+    void lockLivesInTheRuntimeFolder()
+    {
+        QTemporaryDir runtime;
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const QString path = instanceLockPath();
+        qputenv("XDG_RUNTIME_DIR", saved);
+        QCOMPARE(path, runtime.filePath(QStringLiteral("vorlent.lock")));
+    }
+
+private:
+    frmSplashscreenIMG *start()
+    {
+        registry->show<frmSplashscreenIMG>();
+        return registry->loadedWindow<frmSplashscreenIMG>();
+    }
+
+    void run(const QString &script)
+    {
+        for (const QString &step : script.split(u' ', Qt::SkipEmptyParts)) {
+            if (step == u"ok") {
+                start()->cmdTry->click();
+                registry->loadedWindow<frmMapchoose>()->cmdOk->click();
+            } else if (step == u"chooser") {
+                pressInMain(QKeySequence(Qt::Key_F8));
+            } else if (step == u"options") {
+                pressInMain(QKeySequence(Qt::Key_F6));
+            } else if (step == u"about") {
+                pressInMain(QKeySequence(Qt::Key_F12));
+            } else if (step == u"howto") {
+                pressInMain(QKeySequence(Qt::Key_F9));
+            } else if (step == u"hotkeys") {
+                registry->loadedWindow<frmMain>()->cmdShowHKI->click();
+            } else if (step == u"splash") {
+                registry->show<frmSplashscreenIMG>();
+            } else {
+                QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+            }
+        }
+    }
+
+    void pressInMain(const QKeySequence &key)
+    {
+        auto *main = registry->loadedWindow<frmMain>();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QTest::keySequence(main, key);
+    }
+
+    // The program's windows that are loaded now, in the exit order.
+    QStringList loadedWindows() const
+    {
+        return loadedOf<frmAbout, frmHowToUse, frmOptionsmenu, frmSplashscreenIMG, frmHotkeyInfo,
+                        frmMapchoose, frmMain>();
+    }
+
+    template <class... W> QStringList loadedOf() const
+    {
+        QStringList names;
+        ((registry->isLoaded<W>()
+              ? names.append(QString::fromLatin1(W::staticMetaObject.className()))
+              : void()),
+         ...);
+        return names;
+    }
+
+    TemporarySettings *settings = nullptr;
+    FakeInstanceGuard *guard = nullptr;
+    WindowRegistry *registry = nullptr;
+    FakeMessageBoxes *messages = nullptr;
+    FakeSound *sound = nullptr;
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
