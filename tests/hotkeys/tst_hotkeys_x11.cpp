@@ -1,0 +1,592 @@
+// The hotkey controls on a real X server: another client has the focus or
+// grabs the keyboard, and the keys are typed through XTest.
+
+#include "fakemessageboxes.h"
+#include "otherclient.h"
+#include "platform/hotkeys/hotkeybackend.h"
+#include "platform/hotkeys/vbhotkey.h"
+#include "platform/messagebox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+#include <X11/keysym.h>
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <vector>
+
+namespace {
+
+struct Key
+{
+    const char *name;
+    int vkey;
+    xcb_keysym_t keysym;
+};
+// The five bindings of the program's windows.
+constexpr Key keys[] = {
+    {"Insert", 45, XK_Insert},
+    {"Page Up", 33, XK_Prior},
+    {"Home", 36, XK_Home},
+    {"keypad divide", 111, XK_KP_Divide},
+    {"keypad multiply", 106, XK_KP_Multiply},
+};
+constexpr int Insert = 45;
+constexpr int Home = 36;
+
+// The five controls of the program's windows on a window that is never shown,
+// and a sixth that wants the logo key with Insert. counts() lists how often
+// each has fired, in that order.
+class Controls
+{
+public:
+    Controls()
+    {
+        for (const Key &key : keys)
+            add(key.vkey, false);
+        add(Insert, true);
+    }
+
+    VBHotKey *control(int vkey, bool winkey = false) const { return entry(vkey, winkey).control; }
+    QSignalSpy &spy(int vkey, bool winkey = false) const { return *entry(vkey, winkey).spy; }
+
+    QList<int> counts() const
+    {
+        QList<int> counts;
+        for (const Entry &entry : m_entries)
+            counts.append(int(entry.spy->count()));
+        return counts;
+    }
+    // What counts() is after one press that reached only the given control.
+    static QList<int> once(int vkey, bool winkey = false)
+    {
+        QList<int> counts(std::size(keys) + 1, 0);
+        counts[winkey ? std::size(keys) : indexOf(vkey)] = 1;
+        return counts;
+    }
+    static QList<int> none() { return QList<int>(std::size(keys) + 1, 0); }
+
+    QWidget window;
+
+private:
+    struct Entry
+    {
+        int vkey;
+        bool winkey;
+        QPointer<VBHotKey> control;
+        std::unique_ptr<QSignalSpy> spy;
+    };
+
+    void add(int vkey, bool winkey)
+    {
+        auto *control = new VBHotKey(vkey, winkey, &window);
+        m_entries.push_back({vkey, winkey, control,
+                             std::make_unique<QSignalSpy>(control, &VBHotKey::HotkeyPressed)});
+    }
+    const Entry &entry(int vkey, bool winkey) const
+    {
+        return *std::find_if(m_entries.cbegin(), m_entries.cend(), [&](const Entry &entry) {
+            return entry.vkey == vkey && entry.winkey == winkey;
+        });
+    }
+    static int indexOf(int vkey)
+    {
+        return int(std::find_if(std::begin(keys), std::end(keys),
+                                [vkey](const Key &key) { return key.vkey == vkey; }) -
+                   std::begin(keys));
+    }
+
+    std::vector<Entry> m_entries;
+};
+
+// Turns lock keys on for its lifetime.
+class LocksOn
+{
+public:
+    LocksOn(OtherClient &client, const QList<uint> &lockKeysyms)
+        : m_client(client), m_keysyms(lockKeysyms)
+    {
+        for (uint keysym : m_keysyms)
+            m_client.tapKeysym(xcb_keysym_t(keysym));
+        m_client.sync();
+    }
+    ~LocksOn()
+    {
+        for (uint keysym : m_keysyms)
+            m_client.tapKeysym(xcb_keysym_t(keysym));
+        m_client.sync();
+    }
+
+private:
+    OtherClient &m_client;
+    QList<uint> m_keysyms;
+};
+
+// Changes the keyboard mapping for its lifetime.
+class MappingChange
+{
+public:
+    explicit MappingChange(OtherClient &client) : m_client(client) {}
+    ~MappingChange()
+    {
+        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it)
+            m_client.setKeysyms(it->first, it->second);
+    }
+    void set(xcb_keycode_t keycode, xcb_keysym_t keysym)
+    {
+        QList<xcb_keysym_t> row = m_client.keysyms(keycode);
+        m_saved.emplace_back(keycode, row);
+        row.fill(XCB_NO_SYMBOL);
+        row[0] = keysym;
+        m_client.setKeysyms(keycode, row);
+    }
+
+private:
+    OtherClient &m_client;
+    std::vector<std::pair<xcb_keycode_t, QList<xcb_keysym_t>>> m_saved;
+};
+
+// The sockets of this process that are connected to the X server.
+QList<int> xServerSockets()
+{
+    QList<int> sockets;
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files);
+    for (const QString &name : fds) {
+        const int fd = name.toInt();
+        struct stat status;
+        sockaddr_un peer{};
+        socklen_t length = sizeof peer;
+        if (fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode) ||
+            getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) != 0 ||
+            peer.sun_family != AF_UNIX)
+            continue;
+        // An abstract address starts with a zero byte.
+        const qsizetype pathLength = qsizetype(length) - qsizetype(offsetof(sockaddr_un, sun_path));
+        if (QByteArray(peer.sun_path, pathLength).contains("/.X11-unix/X"))
+            sockets.append(fd);
+    }
+    return sockets;
+}
+
+// Processor time of this process so far, in milliseconds.
+qint64 processorTime()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+} // namespace
+
+class TestHotkeysX11 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void eachKeyFiresOnlyItsOwnControl_data();
+    void eachKeyFiresOnlyItsOwnControl();
+    void lockKeysDoNotMatter_data();
+    void lockKeysDoNotMatter();
+    void modifiersMakeItAnotherKey_data();
+    void modifiersMakeItAnotherKey();
+    void modifierHeldBeforeTheFirstControlCounts();
+    void heldKeyFiresOnce();
+    void destroyedControlNoLongerFires();
+    void handlerMayDestroyEveryControl();
+    void pressesAreIgnoredWhileAMessageBoxIsOpen();
+    void mappingChangesAreFollowed();
+    void pressRightAfterAMappingChangeCounts();
+    void brokenConnectionIsLeftQuietly();
+    void withoutHotkeysTheProgramSaysSoOnce_data();
+    void withoutHotkeysTheProgramSaysSoOnce();
+    void latency();
+
+private:
+    // Returns once the back end has handled every key typed so far.
+    void syncHotkeys()
+    {
+        m_other->sync();
+        HotkeyBackend::acquire()->sync();
+    }
+
+    std::unique_ptr<OtherClient> m_other;
+    std::unique_ptr<Controls> m_controls;
+};
+
+void TestHotkeysX11::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+}
+
+void TestHotkeysX11::init()
+{
+    m_other = std::make_unique<OtherClient>();
+    QVERIFY(m_other->isConnected());
+    m_other->takeFocus();
+    QVERIFY(m_other->hasFocus());
+    m_controls = std::make_unique<Controls>();
+}
+
+void TestHotkeysX11::cleanup()
+{
+    m_controls.reset();
+    m_other.reset();
+}
+
+void TestHotkeysX11::eachKeyFiresOnlyItsOwnControl_data()
+{
+    QTest::addColumn<int>("vkey");
+    QTest::addColumn<uint>("keysym");
+    QTest::addColumn<bool>("grabbed");
+    for (const bool grabbed : {false, true}) {
+        for (const Key &key : keys) {
+            QTest::addRow("%s, %s", key.name,
+                          grabbed ? "keyboard grabbed by another client"
+                                  : "another client has the focus")
+                << key.vkey << uint(key.keysym) << grabbed;
+        }
+    }
+}
+
+void TestHotkeysX11::eachKeyFiresOnlyItsOwnControl()
+{
+    QFETCH(int, vkey);
+    QFETCH(uint, keysym);
+    QFETCH(bool, grabbed);
+    if (grabbed)
+        QVERIFY(m_other->grabKeyboard());
+
+    m_other->tapKeysym(xcb_keysym_t(keysym));
+    QTRY_COMPARE(m_controls->spy(vkey).count(), 1);
+    syncHotkeys();
+    QCOMPARE(m_controls->counts(), Controls::once(vkey));
+    // The other client got the key as well: it does have the keyboard.
+    QCOMPARE(m_other->takeKeyPresses(), 1);
+}
+
+void TestHotkeysX11::lockKeysDoNotMatter_data()
+{
+    QTest::addColumn<QList<uint>>("locks");
+    QTest::newRow("NumLock") << QList<uint>{XK_Num_Lock};
+    QTest::newRow("CapsLock") << QList<uint>{XK_Caps_Lock};
+    QTest::newRow("ScrollLock") << QList<uint>{XK_Scroll_Lock};
+    QTest::newRow("NumLock and CapsLock") << QList<uint>{XK_Num_Lock, XK_Caps_Lock};
+}
+
+void TestHotkeysX11::lockKeysDoNotMatter()
+{
+    QFETCH(QList<uint>, locks);
+    const LocksOn locksOn(*m_other, locks);
+    for (uint lock : locks) {
+        // A lock that sets a modifier bit (NumLock, CapsLock) must show it.
+        const uint16_t mask = m_other->modifierMask(lock);
+        QVERIFY(mask == 0 || (m_other->keyboardState() & mask));
+    }
+
+    for (const Key &key : keys) {
+        m_other->tapKeysym(key.keysym);
+        QTRY_COMPARE(m_controls->spy(key.vkey).count(), 1);
+    }
+    syncHotkeys();
+    QCOMPARE(m_controls->counts(), (QList<int>{1, 1, 1, 1, 1, 0}));
+}
+
+void TestHotkeysX11::modifiersMakeItAnotherKey_data()
+{
+    QTest::addColumn<QList<uint>>("held");
+    QTest::addColumn<bool>("logoOnly");
+    QTest::newRow("Shift_L") << QList<uint>{XK_Shift_L} << false;
+    QTest::newRow("Shift_R") << QList<uint>{XK_Shift_R} << false;
+    QTest::newRow("Control_L") << QList<uint>{XK_Control_L} << false;
+    QTest::newRow("Control_R") << QList<uint>{XK_Control_R} << false;
+    QTest::newRow("Alt_L") << QList<uint>{XK_Alt_L} << false;
+    QTest::newRow("Super_L") << QList<uint>{XK_Super_L} << true;
+    QTest::newRow("Super_L and Shift_L") << QList<uint>{XK_Super_L, XK_Shift_L} << false;
+}
+
+void TestHotkeysX11::modifiersMakeItAnotherKey()
+{
+    QFETCH(QList<uint>, held);
+    QFETCH(bool, logoOnly);
+
+    for (uint keysym : held) {
+        const xcb_keycode_t keycode = m_other->keycode(keysym);
+        QVERIFY2(keycode != 0, "the keyboard mapping lacks a modifier key");
+        m_other->press(keycode);
+    }
+    m_other->tapKeysym(XK_Insert);
+    for (uint keysym : held)
+        m_other->release(m_other->keycode(keysym));
+    syncHotkeys();
+    // Only the control that wants the logo key with Insert may fire.
+    QCOMPARE(m_controls->counts(), logoOnly ? Controls::once(Insert, true) : Controls::none());
+
+    // With the modifiers released, Insert is the bare key again.
+    m_other->tapKeysym(XK_Insert);
+    QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
+    syncHotkeys();
+    QCOMPARE(m_controls->spy(Insert, true).count(), logoOnly ? 1 : 0);
+}
+
+void TestHotkeysX11::modifierHeldBeforeTheFirstControlCounts()
+{
+    // The back end goes with the last control and starts afresh with the next,
+    // while Shift is already down.
+    m_controls.reset();
+    const xcb_keycode_t shift = m_other->keycode(XK_Shift_L);
+    m_other->press(shift);
+    m_other->sync();
+    m_controls = std::make_unique<Controls>();
+
+    m_other->tapKeysym(XK_Insert);
+    m_other->release(shift);
+    syncHotkeys();
+    QCOMPARE(m_controls->counts(), Controls::none());
+
+    m_other->tapKeysym(XK_Insert);
+    QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
+}
+
+void TestHotkeysX11::heldKeyFiresOnce()
+{
+    // A held key repeats as presses without releases.
+    const xcb_keycode_t insert = m_other->keycode(XK_Insert);
+    for (int i = 0; i < 3; ++i)
+        m_other->press(insert);
+    QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
+    syncHotkeys();
+    QCOMPARE(m_controls->counts(), Controls::once(Insert));
+
+    // The next physical press counts again.
+    m_other->release(insert);
+    m_other->tap(insert);
+    QTRY_COMPARE(m_controls->spy(Insert).count(), 2);
+}
+
+void TestHotkeysX11::destroyedControlNoLongerFires()
+{
+    delete m_controls->control(Home);
+    m_other->tapKeysym(XK_Home);
+    m_other->tapKeysym(XK_Insert);
+    QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
+    syncHotkeys();
+    QCOMPARE(m_controls->counts(), Controls::once(Insert));
+
+    // A new control of the key is watched from its construction.
+    VBHotKey home(Home, false);
+    QSignalSpy homeSpy(&home, &VBHotKey::HotkeyPressed);
+    m_other->tapKeysym(XK_Home);
+    QTRY_COMPARE(homeSpy.count(), 1);
+}
+
+void TestHotkeysX11::handlerMayDestroyEveryControl()
+{
+    // As when a hotkey's handler unloads the windows: the last control, and
+    // with it the back end, goes while the back end is handling the press.
+    int fired = 0;
+    connect(m_controls->control(Insert), &VBHotKey::HotkeyPressed, this, [&] {
+        ++fired;
+        m_controls.reset();
+    });
+    m_other->tapKeysym(XK_Insert);
+    m_other->tapKeysym(XK_Insert);
+    QTRY_COMPARE(fired, 1);
+
+    // A new control brings a new back end.
+    m_controls = std::make_unique<Controls>();
+    m_other->tapKeysym(XK_Insert);
+    QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
+    QCOMPARE(fired, 1);
+}
+
+void TestHotkeysX11::pressesAreIgnoredWhileAMessageBoxIsOpen()
+{
+    // Insert's handler shows a message box, as Start without a team does.
+    FakeMessageBoxes boxes;
+    connect(m_controls->control(Insert), &VBHotKey::HotkeyPressed, this,
+            [] { MsgBox(QStringLiteral("Choose a team first.")); });
+    boxes.onShow = [&](const FakeMessageBoxes::Box &) {
+        // A box opened from within this one would mean that a press got through.
+        if (boxes.boxes.size() > 1)
+            return;
+        QVERIFY(messageBoxOpen());
+        m_other->tapKeysym(XK_Insert);
+        m_other->tapKeysym(XK_Insert);
+        m_other->tapKeysym(XK_Prior);
+        syncHotkeys();
+    };
+
+    m_other->tapKeysym(XK_Insert);
+    QTRY_COMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(m_controls->counts(), Controls::once(Insert));
+
+    // Once the box is closed, the keys act again.
+    boxes.onShow = nullptr;
+    m_other->tapKeysym(XK_Insert);
+    QTRY_COMPARE(boxes.boxes.size(), 2);
+    QCOMPARE(m_controls->spy(Insert).count(), 2);
+}
+
+void TestHotkeysX11::mappingChangesAreFollowed()
+{
+    // Insert moves to a keycode that had no key; its old keycode loses it.
+    const xcb_keycode_t oldInsert = m_other->keycode(XK_Insert);
+    const xcb_keycode_t newInsert = m_other->unusedKeycode();
+    QVERIFY(oldInsert != 0 && newInsert != 0);
+    MappingChange change(*m_other);
+    change.set(newInsert, XK_Insert);
+    change.set(oldInsert, XK_Home);
+    QCOMPARE(m_other->keycode(XK_Insert), newInsert);
+    syncHotkeys();
+
+    m_other->tap(newInsert);
+    QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
+    m_other->tap(oldInsert);
+    QTRY_COMPARE(m_controls->spy(Home).count(), 1);
+    syncHotkeys();
+    QCOMPARE(m_controls->counts(), (QList<int>{1, 0, 1, 0, 0, 0}));
+}
+
+void TestHotkeysX11::pressRightAfterAMappingChangeCounts()
+{
+    // The first press on another keyboard changes the mapping to that
+    // keyboard's, so the change comes just before the press, and Insert is
+    // already down when the back end hears of the change.
+    MappingChange change(*m_other);
+    change.set(m_other->unusedKeycode(), XK_F20);
+    const xcb_keycode_t insert = m_other->keycode(XK_Insert);
+    m_other->press(insert);
+    QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
+    m_other->release(insert);
+}
+
+void TestHotkeysX11::brokenConnectionIsLeftQuietly()
+{
+    // Cut the back end's own connection (as a killed client's) and leave Qt's.
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    QVERIFY(x11 && x11->connection());
+    QList<int> sockets = xServerSockets();
+    sockets.removeOne(xcb_get_file_descriptor(x11->connection()));
+    sockets.removeOne(xcb_get_file_descriptor(m_other->connection()));
+    QCOMPARE(sockets.size(), 1);
+    QCOMPARE(shutdown(sockets.first(), SHUT_RDWR), 0);
+
+    // No busy loop on the dead socket: the program stays idle. This needs a
+    // stretch of time to watch.
+    const auto processorBefore = processorTime();
+    QTest::qWait(500);
+    QCOMPARE_LT(processorTime() - processorBefore, 100);
+
+    m_other->tapKeysym(XK_Insert);
+    syncHotkeys();
+    QCOMPARE(m_controls->counts(), Controls::none());
+
+    // Once every control is gone, the next one connects afresh.
+    m_controls.reset();
+    m_controls = std::make_unique<Controls>();
+    m_other->tapKeysym(XK_Insert);
+    QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
+}
+
+void TestHotkeysX11::withoutHotkeysTheProgramSaysSoOnce_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("ownServer");
+    QTest::addColumn<QString>("reason");
+    // A display is there, but Qt does not use it.
+    QTest::newRow("offscreen platform")
+        << "offscreen" << false << "the window system is \"offscreen\", not X11";
+    QTest::newRow("X server without XInput 2")
+        << "xcb" << true << "the X server does not offer XInput 2";
+}
+
+void TestHotkeysX11::withoutHotkeysTheProgramSaysSoOnce()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, ownServer);
+    QFETCH(QString, reason);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    // Qt's start-up on X11 leaves a D-Bus allocation behind, which the leak
+    // checker of a sanitizer build would report as the probe's failure.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":detect_leaks=0"));
+    QProcess server;
+    if (ownServer) {
+        // Xvfb cannot leave XInput out, but without the generic events that
+        // carry them no XInput 2 events exist.
+        server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-extension",
+                                              "Generic Event Extension"});
+        QVERIFY2(server.waitForStarted(), "Xvfb did not start");
+        QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 20000);
+        environment.insert(QStringLiteral("DISPLAY"),
+                           u':' + QString::fromLatin1(server.readLine()).trimmed());
+    }
+
+    QProcess probe;
+    probe.setProcessEnvironment(environment);
+    probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/hotkeyprobe"), {});
+    QVERIFY(probe.waitForFinished(30000));
+    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(probe.exitCode(), 0);
+    const QStringList said = QString::fromLocal8Bit(probe.readAllStandardError())
+                                 .split(u'\n')
+                                 .filter(QStringLiteral("Vorlent:"));
+    QCOMPARE(said, QStringList{"Vorlent: system-wide hotkeys are not available: " + reason});
+
+    if (ownServer) {
+        server.terminate();
+        QVERIFY(server.waitForFinished());
+    }
+}
+
+void TestHotkeysX11::latency()
+{
+    // From the XTest request to HotkeyPressed.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point pressedAt;
+    Clock::time_point firedAt;
+    connect(m_controls->control(Insert), &VBHotKey::HotkeyPressed, this,
+            [&] { firedAt = Clock::now(); });
+    const xcb_keycode_t insert = m_other->keycode(XK_Insert);
+    std::vector<double> latencies;
+    for (int i = 0; i < 50; ++i) {
+        QSignalSpy &spy = m_controls->spy(Insert);
+        pressedAt = Clock::now();
+        m_other->press(insert);
+        QVERIFY(spy.wait(5000));
+        m_other->release(insert);
+        latencies.push_back(std::chrono::duration<double, std::milli>(firedAt - pressedAt).count());
+    }
+    std::sort(latencies.begin(), latencies.end());
+    qInfo("XTest press to HotkeyPressed over %zu presses: median %.3f ms, min %.3f ms, max %.3f ms",
+          latencies.size(), (latencies[24] + latencies[25]) / 2, latencies.front(),
+          latencies.back());
+}
+
+int main(int argc, char *argv[])
+{
+    // The system-wide hotkeys need the X11 platform and its display.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    TestHotkeysX11 test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hotkeys_x11.moc"
