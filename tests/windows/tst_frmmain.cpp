@@ -1,10 +1,7 @@
 #include "app/application.h"
-#include "app/windowregistry.h"
-#include "fakemessageboxes.h"
-#include "fakesound.h"
+#include "programfixture.h"
 #include "platform/deadlinetimer.h"
 #include "renders.h"
-#include "temporarysettings.h"
 #include "windows/frmmain.h"
 
 #include <QtTest>
@@ -20,10 +17,7 @@ private Q_SLOTS:
 
     void init()
     {
-        settings = new TemporarySettings;
-        registry = new WindowRegistry;
-        messages = new FakeMessageBoxes;
-        sound = new FakeSound;
+        program = std::make_unique<ProgramFixture>();
         main = form<frmMain>();
         now = 0ns;
         main->SpawnTimer->setClock([this] { return now; });
@@ -31,10 +25,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        delete registry;
-        delete sound;
-        delete messages;
-        delete settings;
+        program.reset();
     }
 
     void loadsWithItsDesignState()
@@ -114,7 +105,7 @@ private Q_SLOTS:
         run(script);
         QTEST(main->lblShowEnemySpawn->text(), "label");
         QTEST(main->txtNewSpawnTime->text(), "box");
-        QTEST(messages->texts(), "messages");
+        QTEST(program->messages.texts(), "messages");
         QFETCH(bool, running);
         QCOMPARE(main->SpawnTimer->isEnabled(), running);
         // The input lock is always the opposite of the countdown.
@@ -126,7 +117,7 @@ private Q_SLOTS:
     {
         run(QStringLiteral("start type:x"));
         const QString numbers = QStringLiteral("Please, only use numbers from 1 to 99");
-        QCOMPARE(messages->boxes,
+        QCOMPARE(program->messages.boxes,
                  (QList<FakeMessageBoxes::Box>{
                      {QStringLiteral("Please choose your team first..."), MsgBoxStyle::Plain,
                       QStringLiteral("LOL, please choose your team first...")},
@@ -137,14 +128,14 @@ private Q_SLOTS:
     void stopSequenceDisablesTheTimerBeforeItsMessage()
     {
         run(QStringLiteral("allies backspace backspace start"));
-        messages->boxes.clear();
+        program->messages.boxes.clear();
         bool timerWhileOpen = true, boxWhileOpen = true;
-        messages->onShow = [&](const FakeMessageBoxes::Box &) {
+        program->messages.onShow = [&](const FakeMessageBoxes::Box &) {
             timerWhileOpen = main->SpawnTimer->isEnabled();
             boxWhileOpen = main->txtNewSpawnTime->isEnabled();
         };
         run(QStringLiteral("tick"));
-        QCOMPARE(messages->boxes.value(0).title, QStringLiteral("LOL, please choose a time..."));
+        QCOMPARE(program->messages.boxes.value(0).title, QStringLiteral("LOL, please choose a time..."));
         QVERIFY(!timerWhileOpen);
         QVERIFY(!boxWhileOpen);
         QVERIFY(main->txtNewSpawnTime->isEnabled() && main->optionsMenuEnabled());
@@ -155,7 +146,7 @@ private Q_SLOTS:
         run(QStringLiteral("allies start"));
         main->lblShowEnemySpawn->setText(QStringLiteral("-32768"));
         run(QStringLiteral("tick"));
-        QCOMPARE(messages->texts().value(0),
+        QCOMPARE(program->messages.texts().value(0),
                  QStringLiteral("Cannot count down from \"-32768\": the countdown has been stopped."));
         QVERIFY(!main->SpawnTimer->isEnabled());
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("-32768"));
@@ -198,7 +189,7 @@ private Q_SLOTS:
     {
         run(QStringLiteral("allies set:10 start"));
         advance(4000ms); // 6
-        sound->played.clear();
+        program->sound.played.clear();
         advance(3500ms); // three ticks due at once: 5, 4, 3
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("3"));
         QCOMPARE(playedNames(), QStringList{"Ding.wav"});
@@ -243,7 +234,7 @@ private:
 
     void pressShortcut(const QKeySequence &key)
     {
-        registry->show<frmMain>();
+        program->windows.show<frmMain>();
         QVERIFY(QTest::qWaitForWindowActive(main));
         QTest::keySequence(main, key);
     }
@@ -257,15 +248,12 @@ private:
     QStringList playedNames() const
     {
         QStringList names;
-        for (const QString &path : sound->played)
+        for (const QString &path : program->sound.played)
             names.append(QFileInfo(path).fileName());
         return names;
     }
 
-    WindowRegistry *registry = nullptr;
-    FakeMessageBoxes *messages = nullptr;
-    FakeSound *sound = nullptr;
-    TemporarySettings *settings = nullptr;
+    std::unique_ptr<ProgramFixture> program;
     frmMain *main = nullptr;
     std::chrono::nanoseconds now{};
 };

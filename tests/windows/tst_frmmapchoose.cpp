@@ -1,10 +1,7 @@
 #include "app/application.h"
-#include "app/windowregistry.h"
+#include "programfixture.h"
 #include "artwork/artwork.h"
-#include "fakemessageboxes.h"
-#include "fakesound.h"
 #include "renders.h"
-#include "temporarysettings.h"
 #include "windows/frmmain.h"
 #include "windows/frmmapchoose.h"
 #include "windows/frmoptionsmenu.h"
@@ -25,18 +22,12 @@ private Q_SLOTS:
 
     void init()
     {
-        settings = new TemporarySettings;
-        registry = new WindowRegistry;
-        messages = new FakeMessageBoxes;
-        sound = new FakeSound;
+        program = std::make_unique<ProgramFixture>();
     }
 
     void cleanup()
     {
-        delete registry;
-        delete sound;
-        delete messages;
-        delete settings;
+        program.reset();
     }
 
     void designValues()
@@ -115,8 +106,8 @@ private Q_SLOTS:
         // Filling a list applies no preset.
         QCOMPARE(chooser->cbbChooseMap->currentText(), QString());
         QCOMPARE(chooser->cbbChooseMap->currentIndex(), -1);
-        QVERIFY(!registry->isLoaded<frmOptionsmenu>());
-        QVERIFY(settings->writes.isEmpty());
+        QVERIFY(!program->windows.isLoaded<frmOptionsmenu>());
+        QVERIFY(program->settings.writes.isEmpty());
     }
 
     // Each row: choose a team (or not), put 12 into the spawn time box, then
@@ -181,7 +172,7 @@ private Q_SLOTS:
         QFETCH(QString, team);
         QFETCH(QString, allies);
         QFETCH(QString, axis);
-        registry->show<frmMapchoose>();
+        program->windows.show<frmMapchoose>();
         frmMapchoose *chooser = form<frmMapchoose>();
         frmMain *main = form<frmMain>();
         if (team == u"allies")
@@ -195,11 +186,11 @@ private Q_SLOTS:
         frmOptionsmenu *options = form<frmOptionsmenu>();
         QCOMPARE(options->txtAlliesSpawndef->text(), allies);
         QCOMPARE(options->txtAxisSpawndef->text(), axis);
-        QCOMPARE(settings->onDisk().value(QStringLiteral("Alliesspw")), allies);
-        QCOMPARE(settings->onDisk().value(QStringLiteral("Axisspw")), axis);
+        QCOMPARE(program->settings.onDisk().value(QStringLiteral("Alliesspw")), allies);
+        QCOMPARE(program->settings.onDisk().value(QStringLiteral("Axisspw")), axis);
         QTEST(main->txtNewSpawnTime->text(), "spawnTime");
         QTEST(main->lblShowEnemySpawn->text(), "spawnTime");
-        QVERIFY(messages->boxes.isEmpty());
+        QVERIFY(program->messages.boxes.isEmpty());
     }
 
     // Each write of a pick is made once, in order: Allies, then Axis.
@@ -207,11 +198,11 @@ private Q_SLOTS:
     {
         form<frmOptionsmenu>();
         frmMapchoose *chooser = form<frmMapchoose>();
-        settings->writes.clear();
+        program->settings.writes.clear();
         run(chooser, QStringLiteral("pick:Goldrush allies 20 axis 30"));
-        QCOMPARE(settings->writes, (Writes{{"Alliesspw", "20"}}));
+        QCOMPARE(program->settings.writes, (Writes{{"Alliesspw", "20"}}));
         run(chooser, QStringLiteral("pick:Et_beach allies 25 axis 35"));
-        QCOMPARE(settings->writes,
+        QCOMPARE(program->settings.writes,
                  (Writes{{"Alliesspw", "20"}, {"Alliesspw", "25"}, {"Axisspw", "35"}}));
     }
 
@@ -219,34 +210,34 @@ private Q_SLOTS:
     // typed to the last one deleted.
     void partialTextsChangeNothing()
     {
-        settings->store({{"Alliesspw", "20"}, {"Axisspw", "35"}});
-        registry->show<frmMapchoose>();
+        program->settings.store({{"Alliesspw", "20"}, {"Axisspw", "35"}});
+        program->windows.show<frmMapchoose>();
         frmMapchoose *chooser = form<frmMapchoose>();
         QTest::keyClicks(chooser->cbbChooseMap->lineEdit(), QStringLiteral("Oasis allies 2"));
         for (int i = 0; i < 14; ++i)
             QTest::keyClick(chooser->cbbChooseMap->lineEdit(), Qt::Key_Backspace);
         QCOMPARE(chooser->cbbChooseMap->currentText(), QString());
-        QVERIFY(!registry->isLoaded<frmOptionsmenu>());
-        QVERIFY(!registry->isLoaded<frmMain>());
-        QVERIFY(settings->writes.isEmpty());
-        QVERIFY(messages->boxes.isEmpty());
+        QVERIFY(!program->windows.isLoaded<frmOptionsmenu>());
+        QVERIFY(!program->windows.isLoaded<frmMain>());
+        QVERIFY(program->settings.writes.isEmpty());
+        QVERIFY(program->messages.boxes.isEmpty());
     }
 
     // Before the options or main window was ever loaded: both load hidden,
     // the options window from the store, and the preset replaces its values.
     void pickingLoadsTheOtherWindowsHidden()
     {
-        settings->store({{"Alliesspw", "21"}, {"Check2", "0"}});
-        registry->show<frmMapchoose>();
+        program->settings.store({{"Alliesspw", "21"}, {"Check2", "0"}});
+        program->windows.show<frmMapchoose>();
         run(form<frmMapchoose>(), QStringLiteral("pick:Caen allied 25 axis 15"));
 
-        QVERIFY(registry->isLoaded<frmOptionsmenu>() && registry->isLoaded<frmMain>());
+        QVERIFY(program->windows.isLoaded<frmOptionsmenu>() && program->windows.isLoaded<frmMain>());
         QVERIFY(!form<frmOptionsmenu>()->isVisible() && !form<frmMain>()->isVisible());
         QCOMPARE(
-            settings->writes,
+            program->settings.writes,
             (Writes{
                 {"Alliesspw", "21"}, {"Axisspw", "30"}, {"Alliesspw", "25"}, {"Axisspw", "15"}}));
-        QCOMPARE(settings->onDisk(),
+        QCOMPARE(program->settings.onDisk(),
                  (QMap<QString, QString>{{"Alliesspw", "25"}, {"Axisspw", "15"}, {"Check2", "0"}}));
         QCOMPARE(form<frmOptionsmenu>()->Check2->value(), 0);
         QCOMPARE(form<frmMain>()->txtNewSpawnTime->text(), QString());
@@ -254,8 +245,8 @@ private Q_SLOTS:
 
     void pickingWhileTheOptionsWindowIsOpenShowsTheValues()
     {
-        registry->show<frmOptionsmenu>();
-        registry->show<frmMapchoose>();
+        program->windows.show<frmOptionsmenu>();
+        program->windows.show<frmMapchoose>();
         run(form<frmMapchoose>(), QStringLiteral("pick:Goldrush allies 20 axis 30"));
         QVERIFY(form<frmOptionsmenu>()->isVisible());
         QCOMPARE(form<frmOptionsmenu>()->txtAlliesSpawndef->text(), QStringLiteral("20"));
@@ -263,15 +254,15 @@ private Q_SLOTS:
 
     void switchingModeKeepsTheDefaults()
     {
-        registry->show<frmMapchoose>();
+        program->windows.show<frmMapchoose>();
         frmMapchoose *chooser = form<frmMapchoose>();
         run(chooser, QStringLiteral("pick:Caen allied 25 axis 15"));
-        settings->writes.clear();
+        program->settings.writes.clear();
 
         chooser->opt3vs3->click();
         QCOMPARE(chooser->cbbChooseMap->currentText(), QString());
         QCOMPARE(items(chooser).size(), 9);
-        QVERIFY(settings->writes.isEmpty());
+        QVERIFY(program->settings.writes.isEmpty());
         QCOMPARE(form<frmOptionsmenu>()->txtAlliesSpawndef->text(), QStringLiteral("25"));
         QCOMPARE(form<frmOptionsmenu>()->txtAxisSpawndef->text(), QStringLiteral("15"));
     }
@@ -280,7 +271,7 @@ private Q_SLOTS:
     // and both show the main window. F8 brings the chooser back.
     void okAndClosing()
     {
-        registry->show<frmMapchoose>();
+        program->windows.show<frmMapchoose>();
         frmMapchoose *chooser = form<frmMapchoose>();
         chooser->opt6vs6->click();
         run(chooser, QStringLiteral("pick:Radar allies 20 axis 30"));
@@ -288,7 +279,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(chooser->cmdOk, Qt::LeftButton);
         QVERIFY(!chooser->isVisible());
-        QVERIFY(registry->isLoaded<frmMapchoose>());
+        QVERIFY(program->windows.isLoaded<frmMapchoose>());
         QVERIFY(form<frmMain>()->isVisible());
 
         pressOnMain(Qt::Key_F8);
@@ -298,7 +289,7 @@ private Q_SLOTS:
 
         form<frmMain>()->hide();
         chooser->close();
-        QVERIFY(!registry->isLoaded<frmMapchoose>());
+        QVERIFY(!program->windows.isLoaded<frmMapchoose>());
         QVERIFY(form<frmMain>()->isVisible());
 
         pressOnMain(Qt::Key_F8);
@@ -313,16 +304,16 @@ private Q_SLOTS:
     // main window, not to the end of the program.
     void closingAtStartUpShowsTheMainWindow()
     {
-        registry->show<frmMapchoose>();
+        program->windows.show<frmMapchoose>();
         form<frmMapchoose>()->close();
-        QVERIFY(!registry->hasEnded());
-        QVERIFY(registry->isLoaded<frmMain>());
+        QVERIFY(!program->windows.hasEnded());
+        QVERIFY(program->windows.isLoaded<frmMain>());
         QVERIFY(form<frmMain>()->isVisible());
     }
 
     void centredOnTheScreen()
     {
-        registry->show<frmMapchoose>();
+        program->windows.show<frmMapchoose>();
         frmMapchoose *chooser = form<frmMapchoose>();
         QVERIFY(QTest::qWaitForWindowExposed(chooser));
         const QPoint offset =
@@ -333,7 +324,7 @@ private Q_SLOTS:
 
     void rendersToPng()
     {
-        registry->show<frmMapchoose>();
+        program->windows.show<frmMapchoose>();
         frmMapchoose *chooser = form<frmMapchoose>();
         run(chooser, QStringLiteral("pick:Goldrush allies 20 axis 30"));
         QVERIFY(QTest::qWaitForWindowExposed(chooser));
@@ -368,7 +359,7 @@ private:
     void pressOnMain(Qt::Key key)
     {
         frmMain *main = form<frmMain>();
-        registry->show<frmMain>();
+        program->windows.show<frmMain>();
         QVERIFY(QTest::qWaitForWindowActive(main));
         QTest::keySequence(main, QKeySequence(key));
     }
@@ -390,10 +381,7 @@ private:
         return next;
     }
 
-    TemporarySettings *settings = nullptr;
-    WindowRegistry *registry = nullptr;
-    FakeMessageBoxes *messages = nullptr;
-    FakeSound *sound = nullptr;
+    std::unique_ptr<ProgramFixture> program;
 };
 
 QTEST_MAIN(TestFrmMapchoose)

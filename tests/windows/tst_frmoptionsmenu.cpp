@@ -1,11 +1,8 @@
 #include "app/application.h"
-#include "app/windowregistry.h"
-#include "fakemessageboxes.h"
-#include "fakesound.h"
+#include "programfixture.h"
 #include "platform/deadlinetimer.h"
 #include "renders.h"
 #include "settings/settingsstore.h"
-#include "temporarysettings.h"
 #include "windows/frmmain.h"
 #include "windows/frmoptionsmenu.h"
 
@@ -38,18 +35,12 @@ private Q_SLOTS:
 
     void init()
     {
-        settings = new TemporarySettings;
-        registry = new WindowRegistry;
-        messages = new FakeMessageBoxes;
-        sound = new FakeSound;
+        program = std::make_unique<ProgramFixture>();
     }
 
     void cleanup()
     {
-        delete registry;
-        delete sound;
-        delete messages;
-        delete settings;
+        program.reset();
     }
 
     void designValues()
@@ -125,43 +116,43 @@ private Q_SLOTS:
     {
         QFETCH(Stored, stored);
         QFETCH(Values, checks);
-        settings->store(stored);
+        program->settings.store(stored);
 
         frmOptionsmenu *options = form<frmOptionsmenu>();
         QVERIFY(!options->isVisible());
         QCOMPARE(checkValues(options), checks);
         QTEST(options->txtAlliesSpawndef->text(), "allies");
         QTEST(options->txtAxisSpawndef->text(), "axis");
-        QTEST(settings->writes, "written");
+        QTEST(program->settings.writes, "written");
         // The check keys are left as they were.
         for (const SettingKey &key : SettingKeys::checks)
-            QCOMPARE(settings->onDisk().value(key.name.toString()),
+            QCOMPARE(program->settings.onDisk().value(key.name.toString()),
                      stored.value(key.name.toString()));
     }
 
     void typingStoresEachKeystroke()
     {
-        settings->store({{"Alliesspw", ""}});
+        program->settings.store({{"Alliesspw", ""}});
         frmOptionsmenu *options = form<frmOptionsmenu>();
-        settings->writes.clear();
+        program->settings.writes.clear();
 
         QTest::keyClicks(options->txtAlliesSpawndef, QStringLiteral("45"));
-        QCOMPARE(settings->onDisk().value(QStringLiteral("Alliesspw")), QStringLiteral("45"));
+        QCOMPARE(program->settings.onDisk().value(QStringLiteral("Alliesspw")), QStringLiteral("45"));
         QTest::keyClick(options->txtAlliesSpawndef, Qt::Key_Backspace);
         QTest::keyClick(options->txtAlliesSpawndef, Qt::Key_Backspace);
         QTest::keyClicks(options->txtAxisSpawndef, QStringLiteral("x"));
 
         // A third character cannot be typed, so it writes nothing.
         QCOMPARE(options->txtAxisSpawndef->text(), QStringLiteral("30"));
-        QCOMPARE(settings->writes,
+        QCOMPARE(program->settings.writes,
                  writes({"Alliesspw=4", "Alliesspw=45", "Alliesspw=4", "Alliesspw="}));
-        QCOMPARE(settings->onDisk(), (Stored{{"Alliesspw", ""}, {"Axisspw", "30"}}));
+        QCOMPARE(program->settings.onDisk(), (Stored{{"Alliesspw", ""}, {"Axisspw", "30"}}));
     }
 
     void uncheckedWithoutSaveLastsUntilTheClose()
     {
-        settings->store({{"Check2", "1"}});
-        registry->show<frmOptionsmenu>();
+        program->settings.store({{"Check2", "1"}});
+        program->windows.show<frmOptionsmenu>();
         frmOptionsmenu *options = form<frmOptionsmenu>();
         QTest::mouseClick(options->Check2, Qt::LeftButton);
         QCOMPARE(options->Check2->value(), 0);
@@ -172,22 +163,22 @@ private Q_SLOTS:
         QCOMPARE(playedNames(), QStringList{});
 
         options->close();
-        QVERIFY(!registry->isLoaded<frmOptionsmenu>());
-        QCOMPARE(settings->onDisk().value(QStringLiteral("Check2")), QStringLiteral("1"));
+        QVERIFY(!program->windows.isLoaded<frmOptionsmenu>());
+        QCOMPARE(program->settings.onDisk().value(QStringLiteral("Check2")), QStringLiteral("1"));
 
         // The next tick loads the window afresh, hidden, and warns again.
         startCountdown(QStringLiteral("6"));
         tick();
         QCOMPARE(playedNames(), QStringList{QStringLiteral("Klaxon.wav")});
-        QVERIFY(registry->isLoaded<frmOptionsmenu>());
+        QVERIFY(program->windows.isLoaded<frmOptionsmenu>());
         QVERIFY(!form<frmOptionsmenu>()->isVisible());
         QCOMPARE(form<frmOptionsmenu>()->Check2->value(), 1);
     }
 
     void aClickOnlyChecksOrUnchecks()
     {
-        settings->store({{"Check3", "2"}});
-        registry->show<frmOptionsmenu>();
+        program->settings.store({{"Check3", "2"}});
+        program->windows.show<frmOptionsmenu>();
         CheckBox *box = form<frmOptionsmenu>()->Check3;
         QCOMPARE(box->checkState(), Qt::PartiallyChecked);
         Values seen;
@@ -242,53 +233,53 @@ private Q_SLOTS:
     {
         QFETCH(QString, button);
         QFETCH(QString, team);
-        settings->store({{"Alliesspw", "20"}, {"Axisspw", "35"}, {"Check1", "0"}, {"Check3", "2"}});
+        program->settings.store({{"Alliesspw", "20"}, {"Axisspw", "35"}, {"Check1", "0"}, {"Check3", "2"}});
         frmMain *main = form<frmMain>();
         if (team == u"allies")
             main->optAlliesTeam->click();
         else if (team == u"axis")
             main->optAxisTeam->click();
         main->txtNewSpawnTime->setText(QStringLiteral("12"));
-        registry->show<frmOptionsmenu>();
+        program->windows.show<frmOptionsmenu>();
         frmOptionsmenu *options = form<frmOptionsmenu>();
         QTest::mouseClick(options->Check4, Qt::LeftButton);
-        settings->writes.clear();
+        program->settings.writes.clear();
 
         QTest::mouseClick(button == u"save" ? options->Saveoptions : options->Installdef,
                           Qt::LeftButton);
 
-        QTEST(settings->writes, "written");
+        QTEST(program->settings.writes, "written");
         QTEST(main->txtNewSpawnTime->text(), "spawnTime");
         QTEST(main->lblShowEnemySpawn->text(), "spawnTime");
         QTEST(options->isVisible(), "shown");
-        QVERIFY(registry->isLoaded<frmOptionsmenu>());
-        QCOMPARE(messages->boxes.size(), 0);
-        QCOMPARE(settings->onDisk().size(), 7);
+        QVERIFY(program->windows.isLoaded<frmOptionsmenu>());
+        QCOMPARE(program->messages.boxes.size(), 0);
+        QCOMPARE(program->settings.onDisk().size(), 7);
     }
 
     void installDefaultsWritesAnUnchangedTextOnce()
     {
-        registry->show<frmOptionsmenu>();
-        settings->writes.clear();
+        program->windows.show<frmOptionsmenu>();
+        program->settings.writes.clear();
         form<frmOptionsmenu>()->Installdef->click();
-        QCOMPARE(settings->writes.mid(5), writes({"Alliesspw=25", "Axisspw=30"}));
+        QCOMPARE(program->settings.writes.mid(5), writes({"Alliesspw=25", "Axisspw=30"}));
     }
 
     void grayedCheck3IsSavedAsTwo()
     {
-        settings->store({{"Check3", "2"}});
-        registry->show<frmOptionsmenu>();
+        program->settings.store({{"Check3", "2"}});
+        program->windows.show<frmOptionsmenu>();
         QVERIFY(QTest::qWaitForWindowExposed(form<frmOptionsmenu>()));
         QVERIFY(!saveRender(form<frmOptionsmenu>(), QStringLiteral("frmOptionsmenu")).isEmpty());
         form<frmOptionsmenu>()->Saveoptions->click();
-        QCOMPARE(settings->onDisk().value(QStringLiteral("Check3")), QStringLiteral("2"));
+        QCOMPARE(program->settings.onDisk().value(QStringLiteral("Check3")), QStringLiteral("2"));
     }
 
     void badCheckKeyIsSavedAsChecked()
     {
-        settings->store({{"Check5", "seven"}});
+        program->settings.store({{"Check5", "seven"}});
         form<frmOptionsmenu>()->Saveoptions->click();
-        QCOMPARE(settings->onDisk().value(QStringLiteral("Check5")), QStringLiteral("1"));
+        QCOMPARE(program->settings.onDisk().value(QStringLiteral("Check5")), QStringLiteral("1"));
     }
 
     // Shown again after "Save" it holds its values; after a title-bar close
@@ -302,13 +293,13 @@ private Q_SLOTS:
         options->Saveoptions->click();
         QVERIFY(!options->isVisible());
 
-        settings->store({{"Check1", "1"}, {"Check2", "0"}});
+        program->settings.store({{"Check1", "1"}, {"Check2", "0"}});
         pressOnMain(Qt::Key_F6);
         QVERIFY(options->isVisible());
         QCOMPARE(checkValues(options), (Values{0, 1, 1, 1, 1}));
 
         options->close();
-        QVERIFY(!registry->isLoaded<frmOptionsmenu>());
+        QVERIFY(!program->windows.isLoaded<frmOptionsmenu>());
         pressOnMain(Qt::Key_F6);
         QVERIFY(form<frmOptionsmenu>()->isVisible());
         QCOMPARE(checkValues(form<frmOptionsmenu>()), (Values{1, 0, 1, 1, 1}));
@@ -342,13 +333,13 @@ private Q_SLOTS:
     {
         QFETCH(Stored, stored);
         QFETCH(QString, team);
-        settings->store(stored);
+        program->settings.store(stored);
         frmMain *main = form<frmMain>();
         (team == u"allies" ? main->optAlliesTeam : main->optAxisTeam)->click();
         QTEST(main->txtNewSpawnTime->text(), "box");
         QTEST(main->lblShowEnemySpawn->text(), "label");
-        QTEST(int(messages->boxes.size()), "messageCount");
-        QVERIFY(registry->isLoaded<frmOptionsmenu>());
+        QTEST(int(program->messages.boxes.size()), "messageCount");
+        QVERIFY(program->windows.isLoaded<frmOptionsmenu>());
         QVERIFY(!form<frmOptionsmenu>()->isVisible());
     }
 
@@ -370,7 +361,7 @@ private:
     void pressOnMain(Qt::Key key)
     {
         frmMain *main = form<frmMain>();
-        registry->show<frmMain>();
+        program->windows.show<frmMain>();
         QVERIFY(QTest::qWaitForWindowActive(main));
         QTest::keySequence(main, QKeySequence(key));
     }
@@ -398,7 +389,7 @@ private:
         main->optAxisTeam->setChecked(true);
         main->txtNewSpawnTime->setText(spawnTime);
         main->cmdStart->click();
-        sound->played.clear();
+        program->sound.played.clear();
     }
 
     void tick()
@@ -410,15 +401,12 @@ private:
     QStringList playedNames() const
     {
         QStringList names;
-        for (const QString &path : sound->played)
+        for (const QString &path : program->sound.played)
             names.append(QFileInfo(path).fileName());
         return names;
     }
 
-    TemporarySettings *settings = nullptr;
-    WindowRegistry *registry = nullptr;
-    FakeMessageBoxes *messages = nullptr;
-    FakeSound *sound = nullptr;
+    std::unique_ptr<ProgramFixture> program;
     std::chrono::nanoseconds now{};
 };
 

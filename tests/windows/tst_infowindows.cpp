@@ -1,10 +1,7 @@
 #include "app/application.h"
-#include "app/windowregistry.h"
-#include "fakemessageboxes.h"
-#include "fakesound.h"
+#include "programfixture.h"
 #include "platform/programfolder.h"
 #include "renders.h"
-#include "temporarysettings.h"
 #include "windows/frmabout.h"
 #include "windows/frmhotkeyinfo.h"
 #include "windows/frmhowtouse.h"
@@ -25,20 +22,14 @@ private Q_SLOTS:
 
     void init()
     {
-        settings = new TemporarySettings;
-        registry = new WindowRegistry;
-        messages = new FakeMessageBoxes;
-        sound = new FakeSound;
+        program = std::make_unique<ProgramFixture>();
         main = form<frmMain>();
-        registry->show<frmMain>();
+        program->windows.show<frmMain>();
     }
 
     void cleanup()
     {
-        delete registry;
-        delete sound;
-        delete messages;
-        delete settings;
+        program.reset();
     }
 
     void designValues_data()
@@ -215,15 +206,15 @@ private Q_SLOTS:
     void viewerExitUnloadsAndReopensFresh()
     {
         press(QStringLiteral("cmdShowHKI"));
-        QPointer<frmHotkeyInfo> first = registry->loadedWindow<frmHotkeyInfo>();
+        QPointer<frmHotkeyInfo> first = program->windows.loadedWindow<frmHotkeyInfo>();
         first->txtHotkeyInfo->setText(QStringLiteral("changed"));
         first->cmdExit->click();
-        QVERIFY(!registry->isLoaded<frmHotkeyInfo>());
+        QVERIFY(!program->windows.isLoaded<frmHotkeyInfo>());
         QVERIFY(!first->isVisible());
         QTRY_VERIFY(first.isNull());
 
         press(QStringLiteral("F11"));
-        auto *fresh = registry->loadedWindow<frmHotkeyInfo>();
+        auto *fresh = program->windows.loadedWindow<frmHotkeyInfo>();
         QVERIFY(fresh && fresh->isVisible());
         QCOMPARE(fresh->txtHotkeyInfo->text(), programFileText(QStringLiteral("HotKeyInfo.txt")));
     }
@@ -232,10 +223,10 @@ private Q_SLOTS:
     {
         press(QStringLiteral("cmdShowHKI"));
         press(QStringLiteral("F9"));
-        registry->loadedWindow<frmHotkeyInfo>()->close();
-        registry->loadedWindow<frmHowToUse>()->close();
-        QVERIFY(!registry->isLoaded<frmHotkeyInfo>());
-        QVERIFY(!registry->isLoaded<frmHowToUse>());
+        program->windows.loadedWindow<frmHotkeyInfo>()->close();
+        program->windows.loadedWindow<frmHowToUse>()->close();
+        QVERIFY(!program->windows.isLoaded<frmHotkeyInfo>());
+        QVERIFY(!program->windows.isLoaded<frmHowToUse>());
         QVERIFY(main->isVisible());
     }
 
@@ -253,7 +244,7 @@ private Q_SLOTS:
     {
         QFETCH(int, key);
         press(QStringLiteral("F12"));
-        auto *about = registry->loadedWindow<frmAbout>();
+        auto *about = program->windows.loadedWindow<frmAbout>();
         QVERIFY(about && about->isVisible());
         QVERIFY(about->cmdOK->isDefault());
         about->move(about->pos() + QPoint(30, 20));
@@ -265,10 +256,10 @@ private Q_SLOTS:
             QTest::keyClick(about, Qt::Key(key));
         }
         QVERIFY(!about->isVisible());
-        QCOMPARE(registry->loadedWindow<frmAbout>(), about);
+        QCOMPARE(program->windows.loadedWindow<frmAbout>(), about);
 
         press(QStringLiteral("F12"));
-        QCOMPARE(registry->loadedWindow<frmAbout>(), about);
+        QCOMPARE(program->windows.loadedWindow<frmAbout>(), about);
         QVERIFY(about->isVisible());
         QCOMPARE(about->pos(), place);
     }
@@ -276,8 +267,8 @@ private Q_SLOTS:
     void aboutTitleBarCloseUnloads()
     {
         press(QStringLiteral("F12"));
-        registry->loadedWindow<frmAbout>()->close();
-        QVERIFY(!registry->isLoaded<frmAbout>());
+        program->windows.loadedWindow<frmAbout>()->close();
+        QVERIFY(!program->windows.isLoaded<frmAbout>());
     }
 
     void aboutTexts()
@@ -301,15 +292,15 @@ private Q_SLOTS:
         press(QStringLiteral("F9"));
         press(QStringLiteral("F12"));
         QVERIFY(
-            !saveRender(registry->loadedWindow<frmHotkeyInfo>(), QStringLiteral("frmHotkeyInfo"))
+            !saveRender(program->windows.loadedWindow<frmHotkeyInfo>(), QStringLiteral("frmHotkeyInfo"))
                  .isEmpty());
-        QVERIFY(!saveRender(registry->loadedWindow<frmHowToUse>(), QStringLiteral("frmHowToUse"))
+        QVERIFY(!saveRender(program->windows.loadedWindow<frmHowToUse>(), QStringLiteral("frmHowToUse"))
                      .isEmpty());
         QVERIFY(
-            !saveRender(registry->loadedWindow<frmAbout>(), QStringLiteral("frmAbout")).isEmpty());
+            !saveRender(program->windows.loadedWindow<frmAbout>(), QStringLiteral("frmAbout")).isEmpty());
         const QString missing = folder.filePath("HotKeyInfo.txt");
-        registry->loadedWindow<frmHotkeyInfo>()->txtHotkeyInfo->loadTextFile(missing);
-        QVERIFY(!saveRender(registry->loadedWindow<frmHotkeyInfo>(),
+        program->windows.loadedWindow<frmHotkeyInfo>()->txtHotkeyInfo->loadTextFile(missing);
+        QVERIFY(!saveRender(program->windows.loadedWindow<frmHotkeyInfo>(),
                             QStringLiteral("frmHotkeyInfo-missing"))
                      .isEmpty());
     }
@@ -330,10 +321,10 @@ private:
     QWidget *loaded(const QString &window) const
     {
         if (window == u"frmHotkeyInfo")
-            return registry->loadedWindow<frmHotkeyInfo>();
+            return program->windows.loadedWindow<frmHotkeyInfo>();
         if (window == u"frmHowToUse")
-            return registry->loadedWindow<frmHowToUse>();
-        return registry->loadedWindow<frmAbout>();
+            return program->windows.loadedWindow<frmHowToUse>();
+        return program->windows.loadedWindow<frmAbout>();
     }
 
     // A button of the main window, or a shortcut key pressed in it.
@@ -366,10 +357,7 @@ private:
     }
 
     QTemporaryDir folder;
-    TemporarySettings *settings = nullptr;
-    WindowRegistry *registry = nullptr;
-    FakeMessageBoxes *messages = nullptr;
-    FakeSound *sound = nullptr;
+    std::unique_ptr<ProgramFixture> program;
     frmMain *main = nullptr;
 };
 

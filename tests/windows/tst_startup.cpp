@@ -1,13 +1,10 @@
 #include "app/application.h"
-#include "app/windowregistry.h"
-#include "fakemessageboxes.h"
-#include "fakesound.h"
+#include "programfixture.h"
 #include "platform/deadlinetimer.h"
 #include "platform/programend.h"
 #include "platform/singleinstance.h"
 #include "platform/sound/mdlplayanduse.h"
 #include "renders.h"
-#include "temporarysettings.h"
 #include "windows/frmabout.h"
 #include "windows/frmhotkeyinfo.h"
 #include "windows/frmhowtouse.h"
@@ -92,24 +89,18 @@ private Q_SLOTS:
 
     void init()
     {
-        settings = new TemporarySettings;
+        program = std::make_unique<ProgramFixture>();
         // A stored default differs from the options window's empty boxes, so
         // loading that window writes at once: a load shows as a write.
-        settings->store({{QStringLiteral("Alliesspw"), QStringLiteral("20")}});
+        program->settings.store({{QStringLiteral("Alliesspw"), QStringLiteral("20")}});
         guard = new FakeInstanceGuard;
-        registry = new WindowRegistry;
-        messages = new FakeMessageBoxes;
-        sound = new FakeSound;
     }
 
     void cleanup()
     {
-        delete registry;
+        program.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete sound;
-        delete messages;
         delete guard;
-        delete settings;
     }
 
     // The program starts as main() starts it: the splash window is loaded,
@@ -157,9 +148,9 @@ private Q_SLOTS:
         start()->cmdTry->click();
         QCOMPARE(loadedWindows(), QStringList{"frmMapchoose"});
         QCOMPARE(visibleWindows(), QStringList{"frmMapchoose"});
-        QVERIFY(!registry->hasEnded());
+        QVERIFY(!program->windows.hasEnded());
 
-        auto *chooser = registry->loadedWindow<frmMapchoose>();
+        auto *chooser = program->windows.loadedWindow<frmMapchoose>();
         if (closeChooser)
             chooser->close();
         else
@@ -168,27 +159,27 @@ private Q_SLOTS:
         const QStringList loaded =
             closeChooser ? QStringList{"frmMain"} : QStringList{"frmMapchoose", "frmMain"};
         QCOMPARE(loadedWindows(), loaded);
-        QVERIFY(!registry->hasEnded());
+        QVERIFY(!program->windows.hasEnded());
         // Only the splash window asked, once.
         QCOMPARE(guard->asked, 1);
-        QVERIFY(messages->boxes.isEmpty());
+        QVERIFY(program->messages.boxes.isEmpty());
     }
 
     void exitOnSplashLoadsNothingElse()
     {
         start()->cmdExit->click();
-        QVERIFY(registry->hasEnded());
+        QVERIFY(program->windows.hasEnded());
         QVERIFY(programHasEnded());
         QCOMPARE(windowsMade(), QStringList{"frmSplashscreenIMG"});
         QCOMPARE(visibleWindows(), QStringList{});
-        QVERIFY(settings->writes.isEmpty());
-        QCOMPARE(settings->onDisk(), (QMap<QString, QString>{{"Alliesspw", "20"}}));
+        QVERIFY(program->settings.writes.isEmpty());
+        QCOMPARE(program->settings.onDisk(), (QMap<QString, QString>{{"Alliesspw", "20"}}));
     }
 
     void closingTheSplashWindowEnds()
     {
         start()->close();
-        QVERIFY(registry->hasEnded());
+        QVERIFY(program->windows.hasEnded());
         QCOMPARE(windowsMade(), QStringList{"frmSplashscreenIMG"});
     }
 
@@ -196,18 +187,18 @@ private Q_SLOTS:
     {
         guard->running = true;
         QStringList whileOpen;
-        messages->onShow = [&](const FakeMessageBoxes::Box &) { whileOpen = visibleWindows(); };
-        registry->show<frmSplashscreenIMG>();
+        program->messages.onShow = [&](const FakeMessageBoxes::Box &) { whileOpen = visibleWindows(); };
+        program->windows.show<frmSplashscreenIMG>();
 
-        QCOMPARE(messages->boxes,
+        QCOMPARE(program->messages.boxes,
                  (QList<FakeMessageBoxes::Box>{
                      {QStringLiteral("This program is already running !"), MsgBoxStyle::Critical,
                       QStringLiteral("Error Vorlent - Already running")}}));
         QCOMPARE(whileOpen, QStringList{});
-        QVERIFY(registry->hasEnded());
+        QVERIFY(program->windows.hasEnded());
         QCOMPARE(windowsMade(), QStringList{"frmSplashscreenIMG"});
         QCOMPARE(visibleWindows(), QStringList{});
-        QVERIFY(settings->writes.isEmpty());
+        QVERIFY(program->settings.writes.isEmpty());
     }
 
     // The exit routine from a running program, by File > "Exit" (Ctrl+Z) or
@@ -240,11 +231,11 @@ private Q_SLOTS:
         QFETCH(QString, script);
         QFETCH(bool, closeMain);
         run(script);
-        auto *main = registry->loadedWindow<frmMain>();
+        auto *main = program->windows.loadedWindow<frmMain>();
         QVERIFY(main && main->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QStringList made = windowsMade();
-        const auto writesBefore = settings->writes.size();
+        const auto writesBefore = program->settings.writes.size();
 
         HideLog log;
         for (QWidget *widget : QApplication::topLevelWidgets())
@@ -255,15 +246,15 @@ private Q_SLOTS:
             pressInMain(QKeySequence(QStringLiteral("Ctrl+Z")));
         }
 
-        QVERIFY(registry->hasEnded());
+        QVERIFY(program->windows.hasEnded());
         QVERIFY(programHasEnded());
         QTEST(log.hidden, "hideOrder");
         QCOMPARE(visibleWindows(), QStringList{});
         QCOMPARE(loadedWindows(), QStringList{});
         // No window was loaded during the exit, so no load handler ran.
         QCOMPARE(windowsMade(), made);
-        QCOMPARE(settings->writes.size(), writesBefore);
-        QVERIFY(messages->boxes.isEmpty());
+        QCOMPARE(program->settings.writes.size(), writesBefore);
+        QVERIFY(program->messages.boxes.isEmpty());
     }
 
     // Once the program has ended, nothing runs: the countdown that was running
@@ -272,7 +263,7 @@ private Q_SLOTS:
     void nothingRunsAfterTheEnd()
     {
         run(QStringLiteral("ok options"));
-        auto *main = registry->loadedWindow<frmMain>();
+        auto *main = program->windows.loadedWindow<frmMain>();
         auto now = 0ns;
         main->SpawnTimer->setClock([&now] { return now; });
         main->optAxisTeam->click();
@@ -280,8 +271,8 @@ private Q_SLOTS:
         main->cmdStart->click();
         now += 1000ms;
         main->SpawnTimer->handleDeadline();
-        QCOMPARE(sound->played.size(), 1); // the warning at 10
-        const auto writesBefore = settings->writes.size();
+        QCOMPARE(program->sound.played.size(), 1); // the warning at 10
+        const auto writesBefore = program->settings.writes.size();
 
         main->mnuExit->trigger();
 
@@ -289,11 +280,11 @@ private Q_SLOTS:
         main->SpawnTimer->handleDeadline();
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("10"));
         PlayWav(QStringLiteral("/nowhere/Warning.wav"));
-        QCOMPARE(sound->played.size(), 1);
+        QCOMPARE(program->sound.played.size(), 1);
         form<frmOptionsmenu>()->txtAlliesSpawndef->setText(QStringLiteral("42"));
         form<frmOptionsmenu>()->Saveoptions_Click();
-        QCOMPARE(settings->writes.size(), writesBefore);
-        registry->show<frmAbout>();
+        QCOMPARE(program->settings.writes.size(), writesBefore);
+        program->windows.show<frmAbout>();
         form<frmMain>()->cmdShowHKI->click();
         QCOMPARE(visibleWindows(), QStringList{});
         QCOMPARE(loadedWindows(), QStringList{});
@@ -353,8 +344,8 @@ private Q_SLOTS:
 private:
     frmSplashscreenIMG *start()
     {
-        registry->show<frmSplashscreenIMG>();
-        return registry->loadedWindow<frmSplashscreenIMG>();
+        program->windows.show<frmSplashscreenIMG>();
+        return program->windows.loadedWindow<frmSplashscreenIMG>();
     }
 
     void run(const QString &script)
@@ -362,7 +353,7 @@ private:
         for (const QString &step : script.split(u' ', Qt::SkipEmptyParts)) {
             if (step == u"ok") {
                 start()->cmdTry->click();
-                registry->loadedWindow<frmMapchoose>()->cmdOk->click();
+                program->windows.loadedWindow<frmMapchoose>()->cmdOk->click();
             } else if (step == u"chooser") {
                 pressInMain(QKeySequence(Qt::Key_F8));
             } else if (step == u"options") {
@@ -372,9 +363,9 @@ private:
             } else if (step == u"howto") {
                 pressInMain(QKeySequence(Qt::Key_F9));
             } else if (step == u"hotkeys") {
-                registry->loadedWindow<frmMain>()->cmdShowHKI->click();
+                program->windows.loadedWindow<frmMain>()->cmdShowHKI->click();
             } else if (step == u"splash") {
-                registry->show<frmSplashscreenIMG>();
+                program->windows.show<frmSplashscreenIMG>();
             } else {
                 QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
             }
@@ -383,7 +374,7 @@ private:
 
     void pressInMain(const QKeySequence &key)
     {
-        auto *main = registry->loadedWindow<frmMain>();
+        auto *main = program->windows.loadedWindow<frmMain>();
         main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main));
         QTest::keySequence(main, key);
@@ -399,18 +390,15 @@ private:
     template <class... W> QStringList loadedOf() const
     {
         QStringList names;
-        ((registry->isLoaded<W>()
+        ((program->windows.isLoaded<W>()
               ? names.append(QString::fromLatin1(W::staticMetaObject.className()))
               : void()),
          ...);
         return names;
     }
 
-    TemporarySettings *settings = nullptr;
     FakeInstanceGuard *guard = nullptr;
-    WindowRegistry *registry = nullptr;
-    FakeMessageBoxes *messages = nullptr;
-    FakeSound *sound = nullptr;
+    std::unique_ptr<ProgramFixture> program;
 };
 
 QTEST_MAIN(TestStartup)
