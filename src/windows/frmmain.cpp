@@ -4,6 +4,7 @@
 #include "countdown/countdowntick.h"
 #include "countdown/numerictext.h"
 #include "platform/deadlinetimer.h"
+#include "platform/hotkeys/vbhotkey.h"
 #include "platform/messagebox.h"
 #include "platform/programfolder.h"
 #include "platform/sound/mdlplayanduse.h"
@@ -18,6 +19,13 @@
 
 namespace {
 
+VBHotKey *createHotkey(int vkey, const char *name, QObject *window)
+{
+    auto *control = new VBHotKey(vkey, false, window);
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
 // A graphical button shows its picture centred and clipped to the button.
 void showButtonPicture(QPushButton *button, const QImage &picture)
 {
@@ -31,7 +39,12 @@ void showButtonPicture(QPushButton *button, const QImage &picture)
 
 } // namespace
 
-frmMain::frmMain() : SpawnTimer(new DeadlineTimer(this))
+frmMain::frmMain()
+    : SpawnTimer(new DeadlineTimer(this)),
+      VBHotKeyStart(createHotkey(45, "VBHotKeyStart", this)),
+      VBHotKeyStop(createHotkey(33, "VBHotKeyStop", this)),
+      VBHotKeyReset(createHotkey(36, "VBHotKeyReset", this)),
+      VBHotKeyTeam(createHotkey(111, "VBHotKeyTeam", this))
 {
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -70,6 +83,10 @@ frmMain::frmMain() : SpawnTimer(new DeadlineTimer(this))
     connect(mnuHotkey, &QAction::triggered, this, &frmMain::cmdShowHKI_Click);
     connect(mnuHowToUse, &QAction::triggered, this, &frmMain::mnuHowToUse_Click);
     connect(mnuAboutVorlent, &QAction::triggered, this, &frmMain::mnuAboutVorlent_Click);
+    connect(VBHotKeyStart, &VBHotKey::HotkeyPressed, this, &frmMain::cmdStart_Click);
+    connect(VBHotKeyStop, &VBHotKey::HotkeyPressed, this, &frmMain::cmdStop_Click);
+    connect(VBHotKeyReset, &VBHotKey::HotkeyPressed, this, &frmMain::cmdReset_Click);
+    connect(VBHotKeyTeam, &VBHotKey::HotkeyPressed, this, &frmMain::VBHotKeyTeam_HotkeyPressed);
 }
 
 void frmMain::cmdStart_Click()
@@ -100,6 +117,28 @@ void frmMain::optAlliesTeam_Click()
 void frmMain::optAxisTeam_Click()
 {
     txtNewSpawnTime->setText(form<frmOptionsmenu>()->txtAlliesSpawndef->text());
+}
+
+// Switches to the other team (to Allies when none is chosen yet), announces
+// the new team, loads the new enemy's default spawn time and restarts the
+// countdown from it.
+void frmMain::VBHotKeyTeam_HotkeyPressed()
+{
+    // Selecting an option runs its click, the team choice, which sets the spawn
+    // time box; the exclusive group deselects the other option, which raises
+    // nothing.
+    if (optAlliesTeam->isChecked()) {
+        PlayWav(programFile(programFolder(), u"\\AxisTeam.wav"));
+        optAxisTeam->setChecked(true);
+    } else {
+        PlayWav(programFile(programFolder(), u"\\AlliesTeam.wav"));
+        optAlliesTeam->setChecked(true);
+    }
+    cmdStop_Click();
+    // Sets the box once more: a default that the box refused and cleared is
+    // offered again, with its messages.
+    RefreshEnemySpawnTime();
+    cmdStart_Click();
 }
 
 void frmMain::RefreshEnemySpawnTime()

@@ -8,6 +8,7 @@
 #include <array>
 
 class DeadlineTimer;
+class VBHotKey;
 
 // The main window: the team, the spawn time, the countdown and its controls.
 // Other windows reach its controls directly, as they are the program's state.
@@ -20,6 +21,14 @@ public:
 
     // The countdown's timer: enabled while the countdown runs.
     DeadlineTimer *SpawnTimer;
+
+    // System-wide hotkeys, watched while this window is loaded, hidden or not:
+    // Insert, Page Up and Home run Start, Stop and Reset; keypad divide
+    // switches the team.
+    VBHotKey *VBHotKeyStart;
+    VBHotKey *VBHotKeyStop;
+    VBHotKey *VBHotKeyReset;
+    VBHotKey *VBHotKeyTeam;
 
     void cmdStart_Click();
     void cmdStop_Click();
@@ -42,6 +51,7 @@ private:
     void mnuExit_Click();
     void optAlliesTeam_Click();
     void optAxisTeam_Click();
+    void VBHotKeyTeam_HotkeyPressed();
     void cmdShowHKI_Click();
     void mnuHowToUse_Click();
     void mnuAboutVorlent_Click();

@@ -1,7 +1,13 @@
 #include "frmmapchoose.h"
 
 #include "artwork/artwork.h"
+#include "countdown/numerictext.h"
+#include "platform/hotkeys/vbhotkey.h"
+#include "platform/programfolder.h"
+#include "platform/sound/mdlplayanduse.h"
 #include "presets/presets.h"
+#include "presets/rotation.h"
+#include "settings/settingsstore.h"
 #include "windows/frmmain.h"
 #include "windows/frmoptionsmenu.h"
 
@@ -9,8 +15,9 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
-frmMapchoose::frmMapchoose()
+frmMapchoose::frmMapchoose() : HKMapSwitch(new VBHotKey(106, false, this))
 {
+    HKMapSwitch->setObjectName(QStringLiteral("HKMapSwitch"));
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -35,6 +42,7 @@ frmMapchoose::frmMapchoose()
     connect(cbbChooseMap, &QComboBox::editTextChanged, this, &frmMapchoose::ApplyPreset);
     connect(cbbChooseMap, &QComboBox::activated, this, &frmMapchoose::ApplyPreset);
     connect(cmdOk, &QPushButton::clicked, this, &frmMapchoose::cmdOk_Click);
+    connect(HKMapSwitch, &VBHotKey::HotkeyPressed, this, &frmMapchoose::HKMapSwitch_HotkeyPressed);
 }
 
 void frmMapchoose::formLoad()
@@ -97,4 +105,41 @@ void frmMapchoose::cmdOk_Click()
 {
     WindowRegistry::current().hide<frmMapchoose>();
     WindowRegistry::current().show<frmMain>();
+}
+
+// Announces the next map of the selected mode's rotation and applies its
+// preset. The store keeps the next position of each mode, so every mode goes
+// on where it stopped, across runs too.
+//
+// Stored positions come only from this handler, unless the store was changed
+// from outside; such values must not stop the program:
+// - a text that text-to-integer cannot read (not a number, or beyond 16 bits)
+//   counts as position 1, so that mode starts again at its first map;
+// - a position outside the rotation is silent and applies nothing, but still
+//   climbs by one (0 and below reach 1, above the last map it keeps growing);
+// - 32767, which cannot be counted up in 16 bits, is followed by 1.
+// Every press reads all three positions, and writes only the selected mode's.
+void frmMapchoose::HKMapSwitch_HotkeyPressed()
+{
+    const int sixVsSix = storedRotationPosition(ReadSetting(SettingKeys::tcheck));
+    const int threeVsThree = storedRotationPosition(ReadSetting(SettingKeys::scheck));
+    const int standard = storedRotationPosition(ReadSetting(SettingKeys::ccheck));
+    if (opt6vs6->isChecked())
+        stepRotation(sixVsSixRotation, sixVsSix, SettingKeys::tcheck);
+    if (opt3vs3->isChecked())
+        stepRotation(threeVsThreeRotation, threeVsThree, SettingKeys::scheck);
+    if (optStandard->isChecked())
+        stepRotation(standardRotation, standard, SettingKeys::ccheck);
+}
+
+void frmMapchoose::stepRotation(std::span<const RotationStop> rotation, int position,
+                                const SettingKey &key)
+{
+    if (const RotationStop *stop = rotationStop(rotation, position)) {
+        PlayWav(programFile(programFolder(), stop->sound));
+        // A change of the text runs ApplyPreset; the text already shown is no
+        // change and applies nothing.
+        cbbChooseMap->setEditText(stop->preset.toString());
+    }
+    WriteSetting(key, integerToText(nextRotationPosition(rotation, position)));
 }

@@ -7,6 +7,10 @@
 #include <QWidget>
 #include <span>
 
+class VBHotKey;
+struct RotationStop;
+struct SettingKey;
+
 // The map chooser: the presets of the chosen game mode in one sorted,
 // editable combo box. Picking or typing a preset makes its two periods the
 // default spawn times and loads the enemy's into the main window.
@@ -24,6 +28,10 @@ public:
 
     void cmdOk_Click();
 
+    // System-wide hotkey, keypad multiply: steps the rotation of the selected
+    // game mode while this window is loaded, shown, minimised or hidden.
+    VBHotKey *HKMapSwitch;
+
 protected:
     void formLoad() override;
     void formUnload() override;
@@ -31,6 +39,8 @@ protected:
 
 private:
     void fillList(std::span<const QStringView> presets);
+    void HKMapSwitch_HotkeyPressed();
+    void stepRotation(std::span<const RotationStop> rotation, int position, const SettingKey &key);
 
     bool m_placed = false;
 };

@@ -1,0 +1,297 @@
+// The five hotkeys of the program's windows on the test command's X server:
+// the real windows in their real flow (splash "Start", chooser "Ok"), the real
+// hotkey back end, and another X client that has the keyboard focus, or holds
+// an active grab of the whole keyboard as full-screen games do, typing the
+// keys through XTest. Message boxes and sounds are recorded, so that nothing
+// blocks and every announcement can be told apart.
+#include "app/application.h"
+#include "otherclient.h"
+#include "platform/deadlinetimer.h"
+#include "platform/hotkeys/hotkeybackend.h"
+#include "platform/hotkeys/vbhotkey.h"
+#include "programfixture.h"
+#include "windows/frmmain.h"
+#include "windows/frmmapchoose.h"
+#include "windows/frmsplashscreenimg.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <X11/keysym.h>
+
+namespace {
+
+const QMap<QString, xcb_keysym_t> keysyms{
+    {"Insert", XK_Insert},
+    {"Prior", XK_Prior},
+    {"Home", XK_Home},
+    {"KP_Divide", XK_KP_Divide},
+    {"KP_Multiply", XK_KP_Multiply},
+};
+
+const QString noTeam = QStringLiteral("Please choose your team first...");
+
+} // namespace
+
+class TestE2eHotkeys : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        setUpApplication(*qApp);
+    }
+
+    void init()
+    {
+        program = std::make_unique<ProgramFixture>();
+        other = std::make_unique<OtherClient>();
+        QVERIFY(other->isConnected());
+        grabbed = false;
+        numLockOn = false;
+        // The program opens on the splash window, as it does in main().
+        program->windows.show<frmSplashscreenIMG>();
+        QVERIFY(!program->windows.hasEnded());
+    }
+
+    void cleanup()
+    {
+        if (numLockOn)
+            other->tapKeysym(XK_Num_Lock);
+        program.reset();
+        other.reset();
+    }
+
+    // script     steps in order:
+    //              start, ok          the splash's "Start", the chooser's "Ok"
+    //              close              the chooser's title-bar close
+    //              menu               the main window's "Choose a map config"
+    //              allies             choose Allies on the main window
+    //              label:T            put T into the countdown label
+    //              grab               the other client grabs the keyboard
+    //              numlock            NumLock on
+    //              Insert, Prior, Home, KP_Divide, KP_Multiply
+    //                                 a key typed while the other client has
+    //                                 the focus (or the grab)
+    //              shift+K            K typed with Shift held
+    //              hold:K             K held down for a second
+    //              repeat:K           K pressed three times without release
+    // messages   every message box, in order
+    // sounds     every announcement
+    // main       the main window: "not loaded", or team, countdown, label and
+    //            whether it is shown
+    // ccheck     the Standard rotation's stored position
+    void keys_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("sounds");
+        QTest::addColumn<QString>("main");
+        QTest::addColumn<QString>("ccheck");
+
+        const QString notLoaded = QStringLiteral("not loaded");
+        const QString idle = QStringLiteral("no team, stopped, label \"\", shown");
+
+        QTest::newRow("splash window: no key acts")
+            << "Insert Prior Home KP_Divide KP_Multiply" << QStringList{} << QStringList{}
+            << notLoaded << "";
+        QTest::newRow("chooser: the main window's keys do nothing before it loads")
+            << "start Insert Prior Home KP_Divide" << QStringList{} << QStringList{} << notLoaded
+            << "";
+        QTest::newRow("chooser: the rotation loads the main window hidden, whose keys then act")
+            << "start KP_Multiply Insert" << QStringList{noTeam} << QStringList{"Battery.wav"}
+            << "no team, stopped, label \"\", hidden"
+            << "2";
+
+        QTest::newRow("Insert without a team")
+            << "start ok Insert" << QStringList{noTeam} << QStringList{} << idle << "";
+        QTest::newRow("Insert with a team")
+            << "start ok allies Insert" << QStringList{} << QStringList{}
+            << "Allies, running, label \"30\", shown"
+            << "";
+        QTest::newRow("Page Up stops") << "start ok allies Insert Prior" << QStringList{}
+                                       << QStringList{} << "Allies, stopped, label \"30\", shown"
+                                       << "";
+        QTest::newRow("Home resets") << "start ok allies Insert label:7 Home" << QStringList{}
+                                     << QStringList{} << "Allies, running, label \"30\", shown"
+                                     << "";
+        QTest::newRow("NumLock on") << "numlock start ok allies Insert" << QStringList{}
+                                    << QStringList{} << "Allies, running, label \"30\", shown"
+                                    << "";
+        QTest::newRow("Shift+Insert is left to the other program")
+            << "start ok allies shift+Insert" << QStringList{} << QStringList{}
+            << "Allies, stopped, label \"30\", shown"
+            << "";
+        QTest::newRow("a key held for a second acts once")
+            << "start ok hold:Insert" << QStringList{noTeam} << QStringList{} << idle << "";
+        QTest::newRow("a repeating key acts once")
+            << "start ok repeat:Insert" << QStringList{noTeam} << QStringList{} << idle << "";
+
+        QTest::newRow("team key without a team")
+            << "start ok KP_Divide" << QStringList{} << QStringList{"AlliesTeam.wav"}
+            << "Allies, running, label \"30\", shown"
+            << "";
+        QTest::newRow("team key with Allies running")
+            << "start ok allies Insert KP_Divide" << QStringList{} << QStringList{"AxisTeam.wav"}
+            << "Axis, running, label \"25\", shown"
+            << "";
+        QTest::newRow("team key twice")
+            << "start ok KP_Divide KP_Divide" << QStringList{}
+            << QStringList{"AlliesTeam.wav", "AxisTeam.wav"} << "Axis, running, label \"25\", shown"
+            << "";
+
+        QTest::newRow("rotation key with the chooser hidden by Ok")
+            << "start ok KP_Multiply KP_Multiply" << QStringList{}
+            << QStringList{"Battery.wav", "Caen.wav"} << idle << "3";
+        QTest::newRow("rotation key after the chooser was closed")
+            << "start close KP_Multiply" << QStringList{} << QStringList{} << idle << "";
+        QTest::newRow("rotation key once the chooser is shown again")
+            << "start close menu KP_Multiply" << QStringList{} << QStringList{"Battery.wav"} << idle
+            << "2";
+
+        QTest::newRow("keyboard grabbed: Start, Stop and Reset")
+            << "grab start ok allies Insert Prior Home" << QStringList{} << QStringList{}
+            << "Allies, stopped, label \"30\", shown"
+            << "";
+        QTest::newRow("keyboard grabbed: team and rotation keys")
+            << "grab start ok KP_Divide KP_Multiply" << QStringList{}
+            << QStringList{"AlliesTeam.wav", "Battery.wav"}
+            << "Allies, running, label \"30\", shown"
+            << "2";
+    }
+
+    void keys()
+    {
+        QFETCH(QString, script);
+        for (const QString &step : script.split(u' ', Qt::SkipEmptyParts)) {
+            run(step);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QTEST(program->messages.texts(), "messages");
+        QStringList names;
+        for (const QString &path : std::as_const(program->sound.played))
+            names.append(QFileInfo(path).fileName());
+        QTEST(names, "sounds");
+        QTEST(mainState(), "main");
+        QTEST(program->settings.onDisk().value(QStringLiteral("ccheck")), "ccheck");
+    }
+
+private:
+    void run(const QString &step)
+    {
+        WindowRegistry &windows = program->windows;
+        if (step == u"start") {
+            windows.loadedWindow<frmSplashscreenIMG>()->cmdTry->click();
+        } else if (step == u"ok") {
+            windows.loadedWindow<frmMapchoose>()->cmdOk->click();
+        } else if (step == u"close") {
+            windows.loadedWindow<frmMapchoose>()->close();
+        } else if (step == u"menu") {
+            windows.loadedWindow<frmMain>()->mnuChooseMap->trigger();
+        } else if (step == u"allies") {
+            windows.loadedWindow<frmMain>()->optAlliesTeam->click();
+        } else if (step.startsWith(u"label:")) {
+            windows.loadedWindow<frmMain>()->lblShowEnemySpawn->setText(step.mid(6));
+        } else if (step == u"grab") {
+            QVERIFY(other->grabKeyboard());
+            grabbed = true;
+        } else if (step == u"numlock") {
+            other->tapKeysym(XK_Num_Lock);
+            numLockOn = true;
+            const uint16_t mask = other->modifierMask(XK_Num_Lock);
+            QVERIFY(mask != 0 && (other->keyboardState() & mask));
+        } else {
+            typeKey(step);
+        }
+    }
+
+    // Types the key while the other client has the keyboard, then lets the
+    // hotkey back end handle every event the server has sent it.
+    void typeKey(const QString &step)
+    {
+        const QString how = step.contains(u':') ? step.section(u':', 0, 0) : QString();
+        const QString name = step.section(u':', -1).section(u'+', -1);
+        QVERIFY2(keysyms.contains(name), qPrintable("unknown step " + step));
+        const xcb_keycode_t key = other->keycode(keysyms.value(name));
+        QVERIFY(key != 0);
+
+        giveTheOtherClientTheFocus();
+        if (how == u"hold") {
+            other->press(key);
+            QTest::qWait(1000);
+            other->release(key);
+        } else if (how == u"repeat") {
+            for (int i = 0; i < 3; ++i)
+                other->press(key);
+            other->release(key);
+        } else if (step.startsWith(u"shift+")) {
+            const xcb_keycode_t shift = other->keycode(XK_Shift_L);
+            other->press(shift);
+            other->tap(key);
+            other->release(shift);
+        } else {
+            other->tap(key);
+        }
+        other->sync();
+        HotkeyBackend::acquire()->sync();
+        // The key went to the other client, not to a window of the program.
+        QVERIFY(grabbed || other->hasFocus());
+    }
+
+    // A window of the program that is being shown takes the focus once it is
+    // mapped; wait for that, then take it back.
+    void giveTheOtherClientTheFocus()
+    {
+        // Waiting runs the event loop, which may destroy unloaded windows.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            windows.append(window);
+        for (const QPointer<QWidget> &window : std::as_const(windows)) {
+            if (window && window->isVisible())
+                QVERIFY(QTest::qWaitForWindowExposed(window));
+        }
+        if (grabbed)
+            return;
+        other->takeFocus();
+        QVERIFY(other->hasFocus());
+    }
+
+    QString mainState() const
+    {
+        const frmMain *main = program->windows.loadedWindow<frmMain>();
+        if (!main)
+            return QStringLiteral("not loaded");
+        const QString team = main->optAlliesTeam->isChecked() ? QStringLiteral("Allies")
+                             : main->optAxisTeam->isChecked() ? QStringLiteral("Axis")
+                                                              : QStringLiteral("no team");
+        return QStringLiteral("%1, %2, label \"%3\", %4")
+            .arg(team,
+                 main->SpawnTimer->isEnabled() ? QStringLiteral("running")
+                                               : QStringLiteral("stopped"),
+                 main->lblShowEnemySpawn->text(),
+                 main->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+    }
+
+    std::unique_ptr<ProgramFixture> program;
+    std::unique_ptr<OtherClient> other;
+    bool grabbed = false;
+    bool numLockOn = false;
+};
+
+int main(int argc, char *argv[])
+{
+    // The hotkeys need the X11 platform and its display; the single-instance
+    // lock of the splash window goes into a runtime folder of this test.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QApplication app(argc, argv);
+    TestE2eHotkeys test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_e2e_hotkeys.moc"
