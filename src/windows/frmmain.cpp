@@ -143,10 +143,11 @@ void frmMain::VBHotKeyTeam_HotkeyPressed()
 
 void frmMain::RefreshEnemySpawnTime()
 {
+    // The chosen team's own choice again; with no team chosen nothing changes.
     if (optAlliesTeam->isChecked())
-        txtNewSpawnTime->setText(form<frmOptionsmenu>()->txtAxisSpawndef->text());
+        optAlliesTeam_Click();
     else if (optAxisTeam->isChecked())
-        txtNewSpawnTime->setText(form<frmOptionsmenu>()->txtAlliesSpawndef->text());
+        optAxisTeam_Click();
 }
 
 void frmMain::cmdStop_Click()
