@@ -1,0 +1,43 @@
+#pragma once
+
+#include "benchclock.h"
+#include "childprocess.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Records what a PulseAudio sink plays, from its monitor source (parec, 48 kHz
+// mono, 5 ms blocks), and notes for every block when it arrived and whether
+// it holds sound. The arrival of the block with a cue's first sample is an
+// upper bound of the moment the sink played that sample.
+class CueRecorder
+{
+public:
+    explicit CueRecorder(std::string sink);
+    ~CueRecorder();
+
+    // Empty when the recording runs; otherwise says why not.
+    std::string start();
+
+    // The arrival of the first block with sound that arrived in [from, until).
+    std::optional<TimePoint> firstSoundBetween(TimePoint from, TimePoint until) const;
+
+private:
+    struct Block
+    {
+        TimePoint arrival;
+        bool sound;
+    };
+    void read();
+
+    std::string m_sink;
+    int m_pipe = -1;
+    std::unique_ptr<ChildProcess> m_parec;
+    std::thread m_reader;
+    mutable std::mutex m_mutex;
+    std::vector<Block> m_blocks;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "xdriver.h"
+
+#include <optional>
+#include <string>
+
+// The program's windows as the X server shows them, and the way from its start
+// to its main window.
+namespace ProgramWindows {
+inline const std::string Splash = "Starting  Vorlent - please wait...";
+inline const std::string Chooser = "Vorlent - Choose map";
+inline const std::string Main = "Vorlent - made by Kestrum";
+inline const std::string About = "Vorlent - made by Kestrum";
+inline const std::string Options = "Options - Default";
+inline const std::string HowToUse = "Vorlent - How to use";
+inline const std::string HotkeyInfo = "Vorlent - Hotkey Info";
+inline const std::string NoTeam = "LOL, please choose your team first...";
+} // namespace ProgramWindows
+
+// The title of the baseline program's window (bench/minimalwindow.cpp).
+inline const std::string MinimalWindowTitle = "Minimal Qt window";
+
+struct ProgramStart
+{
+    std::optional<XDriver::Mapped> splash;
+    std::optional<XDriver::Mapped> main;
+    // Empty when all went as a user would do it; otherwise what went wrong.
+    std::string problem;
+};
+
+// For a program that has just been started: waits for its splash window,
+// presses "Start" the moment it is mapped, then the chooser's "Ok" the moment
+// that is mapped, and waits for the main window.
+ProgramStart openMainWindow(XDriver &x);
