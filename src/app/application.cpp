@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
+#include <QPixmap>
 #include <QStyleFactory>
 
 void setUpApplication(QApplication &app)
@@ -20,5 +22,7 @@ void setUpApplication(QApplication &app)
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    QApplication::setWindowIcon(programIconSet());
+    // Every window carries the 32 px icon; the larger renders are installed
+    // for the desktop and never drawn at start-up.
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(programIcon())));
 }

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 
 namespace {
@@ -98,6 +99,8 @@ void WindowRegistry::retire(Key key, QWidget *widget)
         child->blockSignals(true);
         if (auto *timer = qobject_cast<QTimer *>(child))
             timer->stop();
+        else if (auto *notifier = qobject_cast<QSocketNotifier *>(child))
+            notifier->setEnabled(false);
     }
     m_retired.insert(key, widget);
     widget->deleteLater();

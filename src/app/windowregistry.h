@@ -29,11 +29,11 @@ protected:
 // - show<W>() loads if needed and shows it modeless; hide<W>() hides it and it
 //   keeps its controls.
 // - unload<W>() runs the unload handler and then the window is gone at once:
-//   hidden, its timers stopped and its signals silenced (so its hotkeys fire
-//   no more), its destruction deferred to the event loop because the unload may
-//   come from one of its own handlers. Unloading a window that is not loaded,
-//   or whose unload is under way, does nothing. The next reference loads it
-//   afresh with its design values.
+//   hidden, its timers and socket notifiers stopped and its signals silenced
+//   (so its hotkeys fire no more), its destruction deferred to the event loop
+//   because the unload may come from one of its own handlers. Unloading a
+//   window that is not loaded, or whose unload is under way, does nothing. The
+//   next reference loads it afresh with its design values.
 // - Closing a window with its title-bar button is an unload of that window.
 // - end() ends the program: every window is gone, no handler runs any more,
 //   and nothing may show a window, play a sound or write a setting. The

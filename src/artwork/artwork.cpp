@@ -267,22 +267,6 @@ QImage programIcon()
     return image;
 }
 
-QIcon programIconSet()
-{
-    static const QList<QImage> renders = [] {
-        QList<QImage> images;
-        for (int size : programIconSizes)
-            images.append(programIconAt(size));
-        return images;
-    }();
-    // The icon is built afresh: it holds pixmaps, which must not outlive the
-    // application object as a kept copy would.
-    QIcon icon;
-    for (const QImage &image : renders)
-        icon.addPixmap(QPixmap::fromImage(image));
-    return icon;
-}
-
 QImage startButtonPicture()
 {
     static const QImage image =

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QIcon>
 #include <QImage>
 #include <array>
 
@@ -10,8 +9,8 @@
 // widgets take them through QPixmap::fromImage(). The first call needs a
 // QGuiApplication, because the lettering needs the font database.
 
-// The sizes of the program icon: the 32 px original and the larger renders
-// for window decorations and the desktop.
+// The sizes of the program icon: the 32 px original that every window
+// carries, and the larger renders installed for the desktop's menus.
 inline constexpr std::array<int, 5> programIconSizes{32, 48, 64, 128, 256};
 
 // The 32 x 32 program icon: the maker's mark "KS" in bold red capitals on a
@@ -22,8 +21,6 @@ QImage programIcon();
 // 32 and below, smooth edges above.
 QImage programIconAt(int size);
 
-// The program icon with every size of programIconSizes, for windows.
-QIcon programIconSet();
 
 // 123 x 76: "Start" in green italic serif letters on red. The word lies
 // within the centred 97 x 41 pixels, so a button that shows the picture

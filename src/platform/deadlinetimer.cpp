@@ -1,15 +1,42 @@
 #include "deadlinetimer.h"
 
+#include <QSocketNotifier>
+
+#ifdef Q_OS_LINUX
+#include <sys/timerfd.h>
+#include <unistd.h>
+#endif
+
 using namespace std::chrono;
 
 DeadlineTimer::DeadlineTimer(QObject *parent)
     : QObject(parent), m_timer(this), m_clock([] { return steady_clock::now().time_since_epoch(); })
 {
-    // The default coarse timer moves a 1 s tick by up to 5 %; the countdown
-    // must be exact to the millisecond.
+#ifdef Q_OS_LINUX
+    m_timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_timerFd >= 0) {
+        m_timerFdNotifier = new QSocketNotifier(m_timerFd, QSocketNotifier::Read, this);
+        connect(m_timerFdNotifier, &QSocketNotifier::activated, this, [this] {
+            quint64 expirations = 0;
+            if (::read(m_timerFd, &expirations, sizeof expirations) == sizeof expirations)
+                handleDeadline();
+        });
+        return;
+    }
+#endif
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DeadlineTimer::handleDeadline);
+}
+
+DeadlineTimer::~DeadlineTimer()
+{
+#ifdef Q_OS_LINUX
+    if (m_timerFd >= 0) {
+        delete m_timerFdNotifier;
+        ::close(m_timerFd);
+    }
+#endif
 }
 
 void DeadlineTimer::setEnabled(bool enabled)
@@ -17,7 +44,7 @@ void DeadlineTimer::setEnabled(bool enabled)
     ++m_generation;
     m_enabled = enabled;
     if (!enabled) {
-        m_timer.stop();
+        stopWaking();
         return;
     }
     m_phaseStart = m_clock();
@@ -39,9 +66,36 @@ void DeadlineTimer::setClock(Clock clock)
 void DeadlineTimer::arm()
 {
     const nanoseconds deadline = m_phaseStart + (m_ticksReported + 1) * Interval;
-    const nanoseconds remaining = deadline - m_clock();
-    // Round up: a timer that fires a fraction early would find nothing due.
-    m_timer.start(std::max(ceil<milliseconds>(remaining), milliseconds(0)));
+    wakeAfter(deadline - m_clock());
+}
+
+void DeadlineTimer::wakeAfter(nanoseconds delay)
+{
+    // A zero time would disarm the timerfd: wait at least a nanosecond.
+    delay = std::max(delay, nanoseconds(1));
+#ifdef Q_OS_LINUX
+    if (m_timerFd >= 0) {
+        itimerspec wake{};
+        wake.it_value.tv_sec = time_t(duration_cast<seconds>(delay).count());
+        wake.it_value.tv_nsec = long((delay % seconds(1)).count());
+        timerfd_settime(m_timerFd, 0, &wake, nullptr);
+        return;
+    }
+#endif
+    // Rounded up: a timer that fires a fraction early would find nothing due.
+    m_timer.start(ceil<milliseconds>(delay));
+}
+
+void DeadlineTimer::stopWaking()
+{
+#ifdef Q_OS_LINUX
+    if (m_timerFd >= 0) {
+        const itimerspec disarmed{};
+        timerfd_settime(m_timerFd, 0, &disarmed, nullptr);
+        return;
+    }
+#endif
+    m_timer.stop();
 }
 
 void DeadlineTimer::handleDeadline()

@@ -8,13 +8,18 @@
 #include <climits>
 #include <functional>
 
+class QSocketNotifier;
+
 // The countdown's 1000 ms timer. Its ticks follow fixed deadlines: the n-th
 // tick after a (re)start is due exactly n seconds after it, never n seconds
 // plus the lateness that earlier ticks piled up. When the event loop was held
 // up past one or more deadlines, the next firing reports every tick that fell
 // due, so the count can catch up at once.
 //
-// While disabled it has no timer running at all: no wake-ups.
+// On Linux it waits on a timerfd, to the nanosecond: a QTimer's wait is
+// rounded up to whole milliseconds, twice over with the glib event loop, which
+// made every tick up to 2 ms late. Elsewhere it falls back to a precise QTimer.
+// While disabled nothing is armed at all: no wake-ups.
 class DeadlineTimer : public QObject
 {
     Q_OBJECT
@@ -24,6 +29,7 @@ public:
     static constexpr std::chrono::milliseconds Interval{1000};
 
     explicit DeadlineTimer(QObject *parent = nullptr);
+    ~DeadlineTimer() override;
 
     bool isEnabled() const { return m_enabled; }
     // Enabling starts a full interval from now, also when already enabled.
@@ -42,8 +48,12 @@ Q_SIGNALS:
 
 private:
     void arm();
+    void wakeAfter(std::chrono::nanoseconds delay);
+    void stopWaking();
 
     QTimer m_timer;
+    int m_timerFd = -1;
+    QSocketNotifier *m_timerFdNotifier = nullptr;
     Clock m_clock;
     bool m_enabled = false;
     std::chrono::nanoseconds m_phaseStart{};

@@ -82,7 +82,7 @@ private Q_SLOTS:
     void pictures_data();
     void pictures();
     void iconKeepsToPalette();
-    void iconSetHasEveryRender();
+    void iconHasEveryRender();
 };
 
 void TestArtwork::pictures_data()
@@ -176,22 +176,19 @@ void TestArtwork::iconKeepsToPalette()
                                     .arg(QColor(icon.pixel(x, y)).name())));
 }
 
-void TestArtwork::iconSetHasEveryRender()
+void TestArtwork::iconHasEveryRender()
 {
-    const QIcon icon = programIconSet();
-    const QList<QSize> available = icon.availableSizes();
     for (int size : programIconSizes) {
-        QVERIFY2(available.contains(QSize(size, size)), qPrintable(QString::number(size)));
         // Each size is its own render of the design, not a scaled copy.
-        const QImage render = icon.pixmap(size).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage render = programIconAt(size).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(render.size(), QSize(size, size));
         QVERIFY(render.save(renderDir().filePath(QStringLiteral("icon-%1.png").arg(size))));
-        QCOMPARE(render, programIconAt(size));
         const int edge = size / 8;
         QVERIFY(firstOtherPixel(render, {QRect(0, 0, size, edge), darkCyan}).isEmpty());
         QVERIFY(count(render, {QRect(0, 0, size / 2, size), red}) > 0);
         QVERIFY(count(render, {QRect(size / 2, 0, size / 2, size), red}) > 0);
     }
-    QCOMPARE(icon.pixmap(32).toImage().convertToFormat(QImage::Format_RGB32), programIcon());
+    QCOMPARE(programIconAt(32), programIcon());
 }
 
 QTEST_MAIN(TestArtwork)
