@@ -1,5 +1,7 @@
 #include "artwork.h"
 
+#include "platform/programfolder.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -261,34 +263,91 @@ QImage programIconAt(int size)
     return image;
 }
 
+namespace {
+
+QImage drawStartButton()
+{
+    return drawButtonPicture(QStringLiteral("Start"), red, QColor(0, 198, 0), QColor(90, 0, 0));
+}
+
+QImage drawStopButton()
+{
+    return drawButtonPicture(QStringLiteral("Stop"), QColor(0, 128, 255), QColor(63, 63, 63),
+                             QColor(150, 205, 255));
+}
+
+QImage drawIcon()
+{
+    return programIconAt(32);
+}
+
+struct Drawing
+{
+    const char *name;
+    QImage (*draw)();
+    QImage::Format format; // the format that draw() gives
+};
+
+// The pictures that the build draws ahead of time, by file name, in the order
+// of DrawingIndex.
+enum DrawingIndex { IconDrawing, StartDrawing, StopDrawing, EmblemDrawing, SplashDrawing };
+constexpr Drawing drawings[] = {
+    {"icon", drawIcon, QImage::Format_RGB32},
+    {"start", drawStartButton, QImage::Format_RGB32},
+    {"stop", drawStopButton, QImage::Format_RGB32},
+    {"emblem", drawEmblem, QImage::Format_ARGB32_Premultiplied},
+    {"splash", drawSplash, QImage::Format_RGB888},
+};
+
+// Drawing takes fonts and text shaping, which would cost every start some
+// milliseconds and a megabyte; so the program loads the PNG files that the
+// build drew with this same code, and draws only when they are missing.
+QImage kept(DrawingIndex index)
+{
+    const Drawing &entry = drawings[index];
+    const QImage image(programFile(programFolder(), QStringLiteral("\\pictures\\%1.png")
+                                                        .arg(QLatin1String(entry.name))));
+    return image.isNull() ? entry.draw() : image.convertToFormat(entry.format);
+}
+
+} // namespace
+
 QImage programIcon()
 {
-    static const QImage image = programIconAt(32);
+    static const QImage image = kept(IconDrawing);
     return image;
 }
 
 QImage startButtonPicture()
 {
-    static const QImage image =
-        drawButtonPicture(QStringLiteral("Start"), red, QColor(0, 198, 0), QColor(90, 0, 0));
+    static const QImage image = kept(StartDrawing);
     return image;
 }
 
 QImage stopButtonPicture()
 {
-    static const QImage image = drawButtonPicture(QStringLiteral("Stop"), QColor(0, 128, 255),
-                                                  QColor(63, 63, 63), QColor(150, 205, 255));
+    static const QImage image = kept(StopDrawing);
     return image;
 }
 
 QImage emblemPicture()
 {
-    static const QImage image = drawEmblem();
+    static const QImage image = kept(EmblemDrawing);
     return image;
 }
 
 QImage splashPicture()
 {
-    static const QImage image = drawSplash();
+    static const QImage image = kept(SplashDrawing);
     return image;
+}
+
+bool writePictures(const QString &folder)
+{
+    for (const Drawing &entry : drawings) {
+        const QString file = folder + u'/' + QLatin1String(entry.name) + QStringLiteral(".png");
+        if (!entry.draw().save(file))
+            return false;
+    }
+    return true;
 }

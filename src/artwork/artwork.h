@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <array>
 
 // The program's pictures, drawn here in code. Each function draws its picture
@@ -39,3 +40,8 @@ QImage emblemPicture();
 // two clock faces. The lower right area, where the splash window's buttons
 // lie, is plain ground.
 QImage splashPicture();
+
+// Draws the pictures above, the 32 px icon among them, into the folder as PNG
+// files. The build runs it, and the program then loads the files from the
+// "pictures" folder beside its executable instead of drawing at every start.
+bool writePictures(const QString &folder);
