@@ -1,5 +1,7 @@
 #include "messagebox.h"
 
+#include "platform/programend.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -25,6 +27,9 @@ int openBoxes = 0;
 
 void MsgBox(const QString &text, MsgBoxStyle style, const QString &title)
 {
+    // Code still unwinding after the end shows nothing more.
+    if (programHasEnded())
+        return;
     static QtMessageBoxOutput realOutput;
     MessageBoxOutput &output = installedOutput ? *installedOutput : realOutput;
     ++openBoxes;
