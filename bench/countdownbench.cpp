@@ -42,15 +42,16 @@ struct Tick
     QString shown;
 };
 
-// Watches the main window's countdown timer: the moment its timer event is
-// delivered (an event filter on the timer inside it) and the moment the tick
+// Watches the main window's countdown timer: the moment its wake-up is
+// delivered (an event filter on what it waits on inside: a timerfd's socket
+// notifier, or a QTimer where there is no timerfd) and the moment the tick
 // handler has finished (a connection made after the window's own).
 class TickProbe : public QObject
 {
 public:
     explicit TickProbe(frmMain *window) : m_window(window)
     {
-        if (auto *inner = window->SpawnTimer->findChild<QTimer *>())
+        for (QObject *inner : window->SpawnTimer->children())
             inner->installEventFilter(this);
         connect(window->SpawnTimer, &DeadlineTimer::timeout, this, [this](int dueTicks) {
             const TimePoint now = BenchClock::now();
@@ -72,7 +73,7 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Timer)
+        if (event->type() == QEvent::Timer || event->type() == QEvent::SockAct)
             m_started = BenchClock::now();
         return false;
     }

@@ -8,6 +8,7 @@
 // pitch per cue, so the recording tells which cue was played.
 #include "otherclient.h"
 #include "sinkrecorder.h"
+#include "xdotool.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,35 +18,12 @@
 
 namespace {
 
-constexpr int timeoutMs = 10000;
 constexpr double BatteryHz = 1000;
 constexpr double AlliesTeamHz = 440;
 // Each cue lasts 0.4 s: forty windows of 10 ms, some of which the monitor
 // may show cut or shifted.
 constexpr double CueSeconds = 0.4;
 constexpr qsizetype CueWindows = 30;
-
-QString xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(timeoutMs))
-        qFatal("xdotool %s did not finish", qPrintable(arguments.join(u' ')));
-    return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
-}
-
-// Polls every 50 ms until the condition holds or the time is up.
-template <class Condition> bool waitUntil(Condition condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
 
 // The section "Settings" of the program's settings file as it is on disk.
 QMap<QString, QString> settingsOnDisk(const QString &path)
@@ -100,7 +78,7 @@ private Q_SLOTS:
         QProcess program;
         program.setProcessEnvironment(environment);
         program.start(executable, {});
-        QVERIFY(program.waitForStarted(timeoutMs));
+        QVERIFY(program.waitForStarted(DriverTimeoutMs));
         const auto window = [&](const QString &name) {
             QString found;
             waitUntil([&] {
@@ -167,7 +145,7 @@ private Q_SLOTS:
 
         // File > "Exit" ends the program.
         xdotool({"windowfocus", "--sync", main, "key", "ctrl+z"});
-        QVERIFY(program.waitForFinished(timeoutMs));
+        QVERIFY(program.waitForFinished(DriverTimeoutMs));
         QCOMPARE(program.exitCode(), 0);
     }
 };

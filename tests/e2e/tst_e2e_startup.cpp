@@ -3,6 +3,8 @@
 // its shortcuts. There is no window manager, so windows are given the focus
 // with "windowfocus --sync".
 
+#include "xdotool.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,31 +20,6 @@
 
 namespace {
 
-constexpr int timeoutMs = 10000;
-
-// Runs xdotool and returns what it printed; a search that finds nothing
-// prints nothing.
-QString xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(timeoutMs))
-        qFatal("xdotool %s did not finish", qPrintable(arguments.join(u' ')));
-    return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
-}
-
-// Polls every 50 ms until the condition holds or the time is up.
-template <class Condition> bool waitUntil(Condition condition, int ms = timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
 
 // One run of the real program, with its own settings and runtime folders.
 class Program
@@ -52,14 +29,14 @@ public:
     {
         m_process.setProcessEnvironment(environment);
         m_process.start(executable, {});
-        if (m_process.waitForStarted(timeoutMs))
+        if (m_process.waitForStarted(DriverTimeoutMs))
             m_pid = m_process.processId();
     }
     ~Program()
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(timeoutMs);
+            m_process.waitForFinished(DriverTimeoutMs);
         }
     }
 
@@ -96,7 +73,7 @@ public:
     void killHard()
     {
         m_process.kill(); // SIGKILL: no clean-up of any kind
-        m_process.waitForFinished(timeoutMs);
+        m_process.waitForFinished(DriverTimeoutMs);
     }
 
     QString standardError() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
@@ -217,7 +194,7 @@ private Q_SLOTS:
         key(main, QStringLiteral("F11"));
         const QString hotkeyInfo = program->waitForWindow(hotkeyInfoName);
         QVERIFY(!hotkeyInfo.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(textRows(hotkeyInfo) > 60, timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(textRows(hotkeyInfo) > 60, DriverTimeoutMs);
         key(main, QStringLiteral("F12"));
         QVERIFY(waitUntil([&] { return program->windows(mainName).size() == 2; })); // and About
 
@@ -317,7 +294,7 @@ private Q_SLOTS:
         key(main, QStringLiteral("F11"));
         const QString hotkeyInfo = program->waitForWindow(hotkeyInfoName);
         QVERIFY(!hotkeyInfo.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(textRows(hotkeyInfo) > 60, timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(textRows(hotkeyInfo) > 60, DriverTimeoutMs);
         key(main, QStringLiteral("ctrl+z"));
         QVERIFY(program->waitForCleanEnd());
     }
