@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -54,8 +55,10 @@ QString SinkRecorder::start()
 
 QList<qint16> SinkRecorder::samplesFrom(qsizetype from) const
 {
-    QList<qint16> samples(position() - from);
-    std::memcpy(samples.data(), recorded.constData() + from * 2, samples.size() * 2);
+    QList<qint16> samples(std::max<qsizetype>(position() - from, 0));
+    // An empty list has no data pointer, which memcpy must not be given.
+    if (!samples.isEmpty())
+        std::memcpy(samples.data(), recorded.constData() + from * 2, samples.size() * 2);
     return samples;
 }
 
