@@ -1,6 +1,7 @@
 #include "deadlinetimer.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #ifdef Q_OS_LINUX
 #include <sys/timerfd.h>
@@ -10,7 +11,7 @@
 using namespace std::chrono;
 
 DeadlineTimer::DeadlineTimer(QObject *parent)
-    : QObject(parent), m_timer(this), m_clock([] { return steady_clock::now().time_since_epoch(); })
+    : QObject(parent), m_clock([] { return steady_clock::now().time_since_epoch(); })
 {
 #ifdef Q_OS_LINUX
     m_timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -24,9 +25,10 @@ DeadlineTimer::DeadlineTimer(QObject *parent)
         return;
     }
 #endif
-    m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &DeadlineTimer::handleDeadline);
+    m_fallbackTimer = new QTimer(this);
+    m_fallbackTimer->setTimerType(Qt::PreciseTimer);
+    m_fallbackTimer->setSingleShot(true);
+    connect(m_fallbackTimer, &QTimer::timeout, this, &DeadlineTimer::handleDeadline);
 }
 
 DeadlineTimer::~DeadlineTimer()
@@ -83,7 +85,7 @@ void DeadlineTimer::wakeAfter(nanoseconds delay)
     }
 #endif
     // Rounded up: a timer that fires a fraction early would find nothing due.
-    m_timer.start(ceil<milliseconds>(delay));
+    m_fallbackTimer->start(ceil<milliseconds>(delay));
 }
 
 void DeadlineTimer::stopWaking()
@@ -95,7 +97,7 @@ void DeadlineTimer::stopWaking()
         return;
     }
 #endif
-    m_timer.stop();
+    m_fallbackTimer->stop();
 }
 
 void DeadlineTimer::handleDeadline()

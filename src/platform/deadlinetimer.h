@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +8,7 @@
 #include <functional>
 
 class QSocketNotifier;
+class QTimer;
 
 // The countdown's 1000 ms timer. Its ticks follow fixed deadlines: the n-th
 // tick after a (re)start is due exactly n seconds after it, never n seconds
@@ -51,9 +51,9 @@ private:
     void wakeAfter(std::chrono::nanoseconds delay);
     void stopWaking();
 
-    QTimer m_timer;
     int m_timerFd = -1;
     QSocketNotifier *m_timerFdNotifier = nullptr;
+    QTimer *m_fallbackTimer = nullptr; // where there is no timerfd
     Clock m_clock;
     bool m_enabled = false;
     std::chrono::nanoseconds m_phaseStart{};
