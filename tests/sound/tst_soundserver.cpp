@@ -127,8 +127,7 @@ void TestSoundServer::soundStartsWhenTheServerAppears()
     QTest::qWait(300);
 
     const QString error = startServer();
-    if (!error.isEmpty())
-        QFAIL(qPrintable(error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     checkToneIsHeard();
 }
 
@@ -136,8 +135,7 @@ void TestSoundServer::soundComesBackWhenTheServerRestarts()
 {
     if (server.state() == QProcess::NotRunning) {
         const QString error = startServer();
-        if (!error.isEmpty())
-            QFAIL(qPrintable(error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(playReturnsAtOnce());
     }
     stopServer();
@@ -145,8 +143,7 @@ void TestSoundServer::soundComesBackWhenTheServerRestarts()
     QTest::qWait(300);
 
     const QString error = startServer();
-    if (!error.isEmpty())
-        QFAIL(qPrintable(error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     checkToneIsHeard();
 }
 
