@@ -10,7 +10,6 @@ QString programFolder()
 
 QString programFile(const QString &folder, QStringView name)
 {
-    while (name.startsWith(u'\\') || name.startsWith(u'/'))
-        name = name.mid(1);
-    return QDir::cleanPath(folder + u'/' + name.toString());
+    // cleanPath folds the doubled separator after the folder.
+    return QDir::cleanPath(folder + u'/' + name.toString().replace(u'\\', u'/'));
 }

@@ -7,6 +7,7 @@
 QString programFolder();
 
 // A data file of the program folder. Names are spelled as the program has
-// always spelled them, with a leading backslash ("\\Warning.wav"); the name is
-// joined to the folder with the platform's separator.
+// always spelled them, with backslashes before and between folder and file
+// names ("\\Warning.wav", "\\pictures\\icon.png"); every backslash becomes the
+// platform's separator.
 QString programFile(const QString &folder, QStringView name);

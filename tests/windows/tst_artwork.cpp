@@ -1,4 +1,5 @@
 #include "artwork/artwork.h"
+#include "platform/programfolder.h"
 
 #include <QDir>
 #include <QTest>
@@ -83,6 +84,8 @@ private Q_SLOTS:
     void pictures();
     void iconKeepsToPalette();
     void iconHasEveryRender();
+    void builtPicturesAreLoaded_data();
+    void builtPicturesAreLoaded();
 };
 
 void TestArtwork::pictures_data()
@@ -189,6 +192,33 @@ void TestArtwork::iconHasEveryRender()
         QVERIFY(count(render, {QRect(size / 2, 0, size / 2, size), red}) > 0);
     }
     QCOMPARE(programIconAt(32), programIcon());
+}
+
+void TestArtwork::builtPicturesAreLoaded_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Draw>("kept");
+    QTest::newRow("icon") << QStringLiteral("icon") << Draw(programIcon);
+    QTest::newRow("start") << QStringLiteral("start") << Draw(startButtonPicture);
+    QTest::newRow("stop") << QStringLiteral("stop") << Draw(stopButtonPicture);
+    QTest::newRow("emblem") << QStringLiteral("emblem") << Draw(emblemPicture);
+    QTest::newRow("splash") << QStringLiteral("splash") << Draw(splashPicture);
+}
+
+// The program finds the files that the build drew beside the executables
+// (under the name it spells with backslashes) and shows what they hold.
+void TestArtwork::builtPicturesAreLoaded()
+{
+    QFETCH(QString, name);
+    QFETCH(Draw, kept);
+
+    const QString file =
+        programFile(programFolder(), QStringLiteral("\\pictures\\%1.png").arg(name));
+    QCOMPARE(file,
+             QCoreApplication::applicationDirPath() + QStringLiteral("/pictures/%1.png").arg(name));
+    const QImage built(file);
+    QVERIFY2(!built.isNull(), qPrintable(file));
+    QCOMPARE(kept(), built.convertToFormat(kept().format()));
 }
 
 QTEST_MAIN(TestArtwork)
