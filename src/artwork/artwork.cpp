@@ -3,6 +3,7 @@
 #include "platform/programfolder.h"
 
 #include <QFont>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -242,7 +243,7 @@ QImage drawSplash()
     painter.strokePath(name, QPen(darkRed, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.fillPath(name, blue);
     painter.end();
-    return image.convertToFormat(QImage::Format_RGB888);
+    return image;
 }
 
 } // namespace
@@ -296,7 +297,7 @@ constexpr Drawing drawings[] = {
     {"start", drawStartButton, QImage::Format_RGB32},
     {"stop", drawStopButton, QImage::Format_RGB32},
     {"emblem", drawEmblem, QImage::Format_ARGB32_Premultiplied},
-    {"splash", drawSplash, QImage::Format_RGB888},
+    {"splash", drawSplash, QImage::Format_RGB32},
 };
 
 // Drawing takes fonts and text shaping, which would cost every start some
@@ -305,8 +306,13 @@ constexpr Drawing drawings[] = {
 QImage kept(DrawingIndex index)
 {
     const Drawing &entry = drawings[index];
-    const QImage image(programFile(programFolder(), QStringLiteral("\\pictures\\%1.png")
-                                                        .arg(QLatin1String(entry.name))));
+    // Reading as PNG only, without detection, keeps the reader from loading
+    // every image format plugin to ask it about the file.
+    QImageReader reader(programFile(programFolder(), QStringLiteral("\\pictures\\%1.png")
+                                                         .arg(QLatin1String(entry.name))),
+                        "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
     return image.isNull() ? entry.draw() : image.convertToFormat(entry.format);
 }
 

@@ -35,10 +35,11 @@ QImage stopButtonPicture();
 // 104 x 78, transparent ground: a stopwatch over two crossed arrows.
 QImage emblemPicture();
 
-// 419 x 300, 24 bits per pixel, green ground: the maker's marks, "Version
-// 2.0", the maker's name, "proudly presents" and the program's name between
-// two clock faces. The lower right area, where the splash window's buttons
-// lie, is plain ground.
+// 419 x 300, 24 bits of colour per pixel (kept in the 32-bit words that the
+// screen takes, so that showing it needs no conversion), green ground: the
+// maker's marks, "Version 2.0", the maker's name, "proudly presents" and the
+// program's name between two clock faces. The lower right area, where the
+// splash window's buttons lie, is plain ground.
 QImage splashPicture();
 
 // Draws the pictures above, the 32 px icon among them, into the folder as PNG

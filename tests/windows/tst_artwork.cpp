@@ -92,20 +92,20 @@ void TestArtwork::pictures_data()
 {
     QTest::addColumn<Draw>("draw");
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("colourBits");
     QTest::addColumn<bool>("opaque");
     QTest::addColumn<QList<Area>>("plain");   // every pixel of the area has the colour
     QTest::addColumn<QList<Area>>("present"); // some pixel of the area has the colour
 
-    QTest::newRow("icon") << Draw(programIcon) << QSize(32, 32) << 32 << true
+    QTest::newRow("icon") << Draw(programIcon) << QSize(32, 32) << 24 << true
                           << QList<Area>{{QRect(0, 0, 32, 4), darkCyan},
                                          {QRect(0, 28, 32, 4), darkCyan}}
                           << QList<Area>{{QRect(0, 0, 16, 32), red}, {QRect(16, 0, 16, 32), red}};
-    QTest::newRow("start") << Draw(startButtonPicture) << QSize(123, 76) << 32 << true
+    QTest::newRow("start") << Draw(startButtonPicture) << QSize(123, 76) << 24 << true
                            << buttonMargins(red)
                            << QList<Area>{{QRect(13, 18, 30, 40), QColor(0, 198, 0)},
                                           {QRect(80, 18, 30, 40), QColor(0, 198, 0)}};
-    QTest::newRow("stop") << Draw(stopButtonPicture) << QSize(123, 76) << 32 << true
+    QTest::newRow("stop") << Draw(stopButtonPicture) << QSize(123, 76) << 24 << true
                           << buttonMargins(QColor(0, 128, 255))
                           << QList<Area>{{QRect(13, 18, 30, 40), QColor(63, 63, 63)},
                                          {QRect(80, 18, 30, 40), QColor(63, 63, 63)}};
@@ -133,7 +133,7 @@ void TestArtwork::pictures()
 {
     QFETCH(Draw, draw);
     QFETCH(QSize, size);
-    QFETCH(int, depth);
+    QFETCH(int, colourBits);
     QFETCH(bool, opaque);
     QFETCH(QList<Area>, plain);
     QFETCH(QList<Area>, present);
@@ -145,7 +145,7 @@ void TestArtwork::pictures()
     QVERIFY2(image.save(file), qPrintable(file));
 
     QCOMPARE(image.size(), size);
-    QCOMPARE(image.depth(), depth);
+    QCOMPARE(image.bitPlaneCount(), colourBits);
     QCOMPARE(image.hasAlphaChannel(), !opaque);
     for (const Area &area : plain) {
         const QString other = firstOtherPixel(image, area);
