@@ -7,7 +7,7 @@ set -euo pipefail
 build_packages=(
     cmake make g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libcanberra-dev libcanberra-pulse
+    libpulse-dev
     libxcb1-dev libxcb-xinput-dev libxcb-keysyms1-dev libxcb-xtest0-dev
     fonts-comic-neue fonts-dejavu-core fonts-liberation2
 )

@@ -8,6 +8,17 @@
 #include <QPixmap>
 #include <QStyleFactory>
 
+void setUpWindowSystem()
+{
+    // On X11 Qt hands each repaint to the server in shared memory and then
+    // waits for the server's completion event: two thread wake-ups for every
+    // second the countdown repaints its label. The windows are small, so the
+    // pixels go through the connection itself, which needs no answer. A
+    // choice already made in the environment is kept.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 void setUpApplication(QApplication &app)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlent"));

@@ -6,6 +6,7 @@
 
 int main(int argc, char *argv[])
 {
+    setUpWindowSystem();
     QApplication app(argc, argv);
     setUpApplication(app);
     WindowRegistry windows;

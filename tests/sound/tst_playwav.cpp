@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -29,10 +30,13 @@ private Q_SLOTS:
     void newerCueCutsOffTheOlder();
     void silentCues_data();
     void silentCues();
+    void changedFilePlaysAsItIsNow_data();
+    void changedFilePlaysAsItIsNow();
 
 private:
     QString file(const QString &name) const { return folder.filePath(name); }
     bool playReturnsAtOnce(const QString &path);
+    QList<qint16> soundOfCue(const QString &path);
 
     QTemporaryDir folder;
     std::unique_ptr<SinkRecorder> recorder;
@@ -152,6 +156,48 @@ void TestPlayWav::silentCues()
     QTest::qWait(800);
     QVERIFY2(toneWindows(recorder->samplesFrom(next), ShortToneHz).count(true) >= 49 - MonitorSlack,
              "the next cue did not play in full");
+}
+
+// What the sink played for a cue played from quiet.
+QList<qint16> TestPlayWav::soundOfCue(const QString &path)
+{
+    if (!recorder->waitForQuiet())
+        return {};
+    const qsizetype from = recorder->position();
+    PlayWav(path);
+    QTest::qWait(800);
+    return recorder->samplesFrom(from);
+}
+
+void TestPlayWav::changedFilePlaysAsItIsNow_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("rewritten in place") << false;
+    QTest::newRow("replaced by another file") << true;
+}
+
+// A cue file that changes between two cues sounds as it is now, not as the
+// sound server kept it from the first cue.
+void TestPlayWav::changedFilePlaysAsItIsNow()
+{
+    QFETCH(bool, replaced);
+
+    const QString cue = file(QStringLiteral("Changing%1.wav").arg(replaced));
+    QVERIFY(writeToneWav(cue, ShortToneHz, 0.5));
+    QVERIFY(toneWindows(soundOfCue(cue), ShortToneHz).count(true) >= 49 - MonitorSlack);
+
+    // Same length, so the same size: only the contents tell the versions apart.
+    if (replaced) {
+        const QString other = file(QStringLiteral("Other.wav"));
+        QVERIFY(writeToneWav(other, LongToneHz, 0.5));
+        QCOMPARE(std::rename(QFile::encodeName(other), QFile::encodeName(cue)), 0);
+    } else {
+        QVERIFY(writeToneWav(cue, LongToneHz, 0.5));
+    }
+    const QList<qint16> samples = soundOfCue(cue);
+    QVERIFY2(toneWindows(samples, LongToneHz).count(true) >= 49 - MonitorSlack,
+             "the file as it is now was not heard");
+    QVERIFY2(!toneWindows(samples, ShortToneHz).contains(true), "the file as it was was heard");
 }
 
 QTEST_GUILESS_MAIN(TestPlayWav)

@@ -7,8 +7,8 @@
 // is silent. Nothing plays once the program has ended.
 void PlayWav(const QString &path);
 
-// Where PlayWav sends its cues. The real output is libcanberra; tests install
-// a recording fake.
+// Where PlayWav sends its cues. The real output is the sound server's sample
+// cache (pulsecueplayer.h); tests install a recording fake.
 class SoundOutput
 {
 public:

@@ -1,0 +1,399 @@
+#include "platform/sound/pulsecueplayer.h"
+
+#include "platform/sound/wavfile.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHash>
+#include <QThread>
+#include <cctype>
+#include <chrono>
+#include <optional>
+#include <pulse/glib-mainloop.h>
+#include <pulse/pulseaudio.h>
+#include <sys/stat.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// The server keeps no bigger sample.
+constexpr qint64 LargestSample = 16 * 1024 * 1024;
+// How long after its end a cue may still sound at the server.
+constexpr auto PlayingSlack = 250ms;
+
+// One version of a file: replacing or rewriting it changes one of these.
+struct FileVersion
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    bool operator==(const FileVersion &other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+std::optional<FileVersion> versionOf(const QByteArray &path)
+{
+    struct stat status;
+    if (::stat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return FileVersion{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+}
+
+// The name of a file's sample in the server's cache: the same for the same
+// path in every run, so a new upload replaces the copy of an earlier run.
+// Sample names allow letters, digits, '.', '-' and '_' only.
+QByteArray sampleName(const QByteArray &path)
+{
+    QByteArray base = path.mid(path.lastIndexOf('/') + 1).left(64);
+    for (char &c : base)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-')
+            c = '_';
+    const QByteArray hash = QCryptographicHash::hash(path, QCryptographicHash::Sha1).toHex();
+    return "vorlent-" + base + '-' + hash.left(16);
+}
+
+pa_sample_format_t sampleFormat(const WavSound &sound)
+{
+    return sound.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+}
+
+// Where the server connection does its work. Qt's event loop on Linux is
+// GLib's, and sharing it costs no thread: a cue goes out in the wake-up of
+// the tick that plays it. Under any other event loop the connection has a
+// thread of its own, and every use of it holds the loop's lock.
+class CueLoop
+{
+public:
+    CueLoop()
+    {
+        if (appLoopIsGlib())
+            glib = pa_glib_mainloop_new(nullptr);
+        else if ((threaded = pa_threaded_mainloop_new()))
+            pa_threaded_mainloop_start(threaded);
+    }
+
+    ~CueLoop()
+    {
+        if (glib)
+            pa_glib_mainloop_free(glib);
+        if (threaded) {
+            pa_threaded_mainloop_stop(threaded);
+            pa_threaded_mainloop_free(threaded);
+        }
+    }
+
+    CueLoop(const CueLoop &) = delete;
+    CueLoop &operator=(const CueLoop &) = delete;
+
+    pa_mainloop_api *api() const
+    {
+        return glib ? pa_glib_mainloop_get_api(glib)
+                    : threaded ? pa_threaded_mainloop_get_api(threaded) : nullptr;
+    }
+
+    void lock() const
+    {
+        if (threaded)
+            pa_threaded_mainloop_lock(threaded);
+    }
+
+    void unlock() const
+    {
+        if (threaded)
+            pa_threaded_mainloop_unlock(threaded);
+    }
+
+private:
+    static bool appLoopIsGlib()
+    {
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            return false;
+        const QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
+    }
+
+    pa_glib_mainloop *glib = nullptr;
+    pa_threaded_mainloop *threaded = nullptr;
+};
+
+class LoopLock
+{
+public:
+    explicit LoopLock(const CueLoop &loop) : loop(loop) { loop.lock(); }
+    ~LoopLock() { loop.unlock(); }
+
+private:
+    const CueLoop &loop;
+};
+
+class PulseCuePlayer final : public SoundOutput
+{
+public:
+    PulseCuePlayer() = default;
+
+    ~PulseCuePlayer() override
+    {
+        if (!loop)
+            return;
+        {
+            LoopLock lock(*loop);
+            dropConnection();
+        }
+        loop.reset();
+    }
+
+    void play(const QString &path) override
+    {
+        if (!loop)
+            loop = std::make_unique<CueLoop>();
+        LoopLock lock(*loop);
+        pending = QFile::encodeName(path);
+        startNext();
+    }
+
+private:
+    struct Sample
+    {
+        FileVersion version;
+        Clock::duration length;
+    };
+
+    // Plays the pending cue, or takes the next step towards it: connecting,
+    // or uploading its file. Each step's end calls here again.
+    void startNext()
+    {
+        if (!pending)
+            return;
+        if (!context) {
+            connectToServer();
+            return;
+        }
+        if (pa_context_get_state(context) != PA_CONTEXT_READY || upload)
+            return;
+
+        const QByteArray path = *pending;
+        const std::optional<FileVersion> version = versionOf(path);
+        const auto found = uploaded.constFind(path);
+        if (version && found != uploaded.cend() && found->version == *version) {
+            pending.reset();
+            cutOffPlaying();
+            playSample(path, found->length);
+        } else if (!version || !startUpload(path, *version)) {
+            // Unplayable: silent, but still newer than the cue playing.
+            pending.reset();
+            cutOffPlaying();
+        }
+    }
+
+    void connectToServer()
+    {
+        if (!loop->api())
+            return;
+        pa_proplist *properties = pa_proplist_new();
+        pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Vorlent");
+        pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "vorlent");
+        context = pa_context_new_with_proplist(loop->api(), "Vorlent", properties);
+        pa_proplist_free(properties);
+        if (!context)
+            return;
+        pa_context_set_state_callback(context, &PulseCuePlayer::contextStateChanged, this);
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0)
+            dropConnection();
+    }
+
+    static void contextStateChanged(pa_context *context, void *player)
+    {
+        auto *self = static_cast<PulseCuePlayer *>(player);
+        switch (pa_context_get_state(context)) {
+        case PA_CONTEXT_READY:
+            self->startNext();
+            break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED:
+            // No server, or it went away: the cue waiting is lost, and the
+            // next one connects afresh, to a server that may have come back.
+            self->dropConnection();
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Starts uploading a file's samples; false if the file cannot be played.
+    bool startUpload(const QByteArray &path, const FileVersion &version)
+    {
+        if (version.size > LargestSample + 1024)
+            return false;
+        QFile file(QFile::decodeName(path));
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        std::optional<WavSound> sound = readWav(file.readAll());
+        if (!sound)
+            return false;
+        const pa_sample_spec spec{sampleFormat(*sound), uint32_t(sound->sampleRate),
+                                  uint8_t(sound->channels)};
+        if (!pa_sample_spec_valid(&spec) || sound->samples.size() > LargestSample)
+            return false;
+        upload = pa_stream_new(context, sampleName(path).constData(), &spec, nullptr);
+        if (!upload)
+            return false;
+        pa_stream_set_state_callback(upload, &PulseCuePlayer::uploadStateChanged, this);
+        if (pa_stream_connect_upload(upload, size_t(sound->samples.size())) < 0) {
+            releaseUpload();
+            return false;
+        }
+        uploadPath = path;
+        uploadVersion = version;
+        uploadLength = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(double(sound->frames()) / sound->sampleRate));
+        uploadSamples = std::move(sound->samples);
+        return true;
+    }
+
+    static void uploadStateChanged(pa_stream *stream, void *player)
+    {
+        auto *self = static_cast<PulseCuePlayer *>(player);
+        switch (pa_stream_get_state(stream)) {
+        case PA_STREAM_READY:
+            pa_stream_write(stream, self->uploadSamples.constData(),
+                            size_t(self->uploadSamples.size()), nullptr, 0, PA_SEEK_RELATIVE);
+            pa_stream_finish_upload(stream);
+            self->uploadSamples.clear();
+            break;
+        case PA_STREAM_TERMINATED:
+            self->uploaded.insert(self->uploadPath, {self->uploadVersion, self->uploadLength});
+            self->releaseUpload();
+            self->startNext();
+            break;
+        case PA_STREAM_FAILED:
+            self->releaseUpload();
+            // With the connection up, the server refused the samples. A lost
+            // connection is the context's to handle.
+            if (pa_context_get_state(self->context) == PA_CONTEXT_READY) {
+                if (self->pending == self->uploadPath) {
+                    self->pending.reset();
+                    self->cutOffPlaying();
+                }
+                self->startNext();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    void releaseUpload()
+    {
+        if (!upload)
+            return;
+        pa_stream_set_state_callback(upload, nullptr, nullptr);
+        if (PA_STREAM_IS_GOOD(pa_stream_get_state(upload)))
+            pa_stream_disconnect(upload);
+        pa_stream_unref(upload);
+        upload = nullptr;
+        uploadSamples.clear();
+    }
+
+    void playSample(const QByteArray &path, Clock::duration length)
+    {
+        pa_proplist *properties = pa_proplist_new();
+        pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
+        const QByteArray fileName = path.mid(path.lastIndexOf('/') + 1);
+        pa_proplist_sets(properties, PA_PROP_EVENT_ID, fileName.constData());
+        pa_operation *operation = pa_context_play_sample_with_proplist(
+            context, sampleName(path).constData(), nullptr, PA_VOLUME_NORM, properties,
+            &PulseCuePlayer::samplePlaying, this);
+        pa_proplist_free(properties);
+        if (!operation)
+            return;
+        pa_operation_unref(operation);
+        ++playsRequested;
+        playingUntil = Clock::now() + length + PlayingSlack;
+    }
+
+    // The server's answer to a play request, in the order of the requests:
+    // the sink input that plays the cue.
+    static void samplePlaying(pa_context *, uint32_t index, void *player)
+    {
+        auto *self = static_cast<PulseCuePlayer *>(player);
+        const quint64 answer = ++self->playsAnswered;
+        if (index == PA_INVALID_INDEX) {
+            // The sample is gone from the server (removed by hand, say):
+            // every file is uploaded again on its next cue.
+            self->uploaded.clear();
+        } else if (answer <= self->cutOffThrough) {
+            // Cut off before the server had named it.
+            self->killSinkInput(index);
+        } else if (answer == self->playsRequested) {
+            self->playingIndex = index;
+        }
+    }
+
+    // Cuts off the cues requested so far: at once if the server has named
+    // the one playing, when it names it otherwise.
+    void cutOffPlaying()
+    {
+        cutOffThrough = playsRequested;
+        if (playingIndex != PA_INVALID_INDEX && Clock::now() < playingUntil)
+            killSinkInput(playingIndex);
+        playingIndex = PA_INVALID_INDEX;
+    }
+
+    void killSinkInput(uint32_t index)
+    {
+        if (pa_operation *operation = pa_context_kill_sink_input(context, index, nullptr, nullptr))
+            pa_operation_unref(operation);
+    }
+
+    void dropConnection()
+    {
+        releaseUpload();
+        if (context) {
+            pa_context_set_state_callback(context, nullptr, nullptr);
+            pa_context_disconnect(context);
+            pa_context_unref(context);
+            context = nullptr;
+        }
+        pending.reset();
+        uploaded.clear();
+        playsRequested = playsAnswered = cutOffThrough = 0;
+        playingIndex = PA_INVALID_INDEX;
+    }
+
+    std::unique_ptr<CueLoop> loop; // made on the first cue, not at start-up
+    pa_context *context = nullptr;
+    std::optional<QByteArray> pending; // the newest cue that has not started
+    QHash<QByteArray, Sample> uploaded; // by path, as the server holds them
+
+    pa_stream *upload = nullptr; // the upload in progress, if any
+    QByteArray uploadPath;
+    FileVersion uploadVersion;
+    Clock::duration uploadLength{};
+    QByteArray uploadSamples;
+
+    // Play requests are answered in order, so counting them matches each
+    // answer to its request.
+    quint64 playsRequested = 0;
+    quint64 playsAnswered = 0;
+    quint64 cutOffThrough = 0;
+    uint32_t playingIndex = PA_INVALID_INDEX;
+    Clock::time_point playingUntil;
+};
+
+} // namespace
+
+std::unique_ptr<SoundOutput> createPulseCuePlayer()
+{
+    return std::make_unique<PulseCuePlayer>();
+}
