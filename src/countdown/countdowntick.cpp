@@ -61,6 +61,17 @@ TickOutcome CountdownTick(const TickInput &input)
     return outcome;
 }
 
+QStringList countdownSounds(const QString &programFolder)
+{
+    QStringList paths{programFile(programFolder, spawnSound)};
+    for (const WarningRow &row : warningSchedule) {
+        const QString path = programFile(programFolder, row.sound);
+        if (!paths.contains(path))
+            paths.append(path);
+    }
+    return paths;
+}
+
 QString cannotCountMessage(const QString &countdownText)
 {
     return QStringLiteral("Cannot count down from \"%1\": the countdown has been stopped.")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 
 // What one second of the countdown reads: the countdown label's text, the
@@ -35,6 +36,9 @@ struct TickOutcome
 // the new count when its switch is on, and at zero sounds the spawn cue and
 // starts the next period from the spawn time text, in the same tick.
 TickOutcome CountdownTick(const TickInput &input);
+
+// Every sound file that a countdown may play, once each.
+QStringList countdownSounds(const QString &programFolder);
 
 // The text the caller shows when a tick yields TickStop::CannotCount.
 QString cannotCountMessage(const QString &countdownText);

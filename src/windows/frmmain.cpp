@@ -30,9 +30,9 @@ VBHotKey *createHotkey(int vkey, const char *name, QObject *window)
 void showButtonPicture(QPushButton *button, const QImage &picture)
 {
     const QSize inner = button->size() - QSize(4, 4);
-    const QRect middle(QPoint((picture.width() - inner.width()) / 2,
-                              (picture.height() - inner.height()) / 2),
-                       inner);
+    const QRect middle(
+        QPoint((picture.width() - inner.width()) / 2, (picture.height() - inner.height()) / 2),
+        inner);
     button->setIcon(QPixmap::fromImage(picture.copy(middle)));
     button->setIconSize(inner);
 }
@@ -40,8 +40,7 @@ void showButtonPicture(QPushButton *button, const QImage &picture)
 } // namespace
 
 frmMain::frmMain()
-    : SpawnTimer(new DeadlineTimer(this)),
-      VBHotKeyStart(createHotkey(45, "VBHotKeyStart", this)),
+    : SpawnTimer(new DeadlineTimer(this)), VBHotKeyStart(createHotkey(45, "VBHotKeyStart", this)),
       VBHotKeyStop(createHotkey(33, "VBHotKeyStop", this)),
       VBHotKeyReset(createHotkey(36, "VBHotKeyReset", this)),
       VBHotKeyTeam(createHotkey(111, "VBHotKeyTeam", this))
@@ -102,6 +101,9 @@ void frmMain::cmdStart_Click()
     // Enabling starts a full second from now, also while counting, so the
     // spawn cue comes exactly the spawn time after the press.
     SpawnTimer->setEnabled(true);
+    // The sound server gets the cues now, so the first of each is on time.
+    for (const QString &sound : countdownSounds(programFolder()))
+        PreloadWav(sound);
     lblShowEnemySpawn->setText(txtNewSpawnTime->text());
     txtNewSpawnTime->setEnabled(false);
     setOptionsMenuEnabled(false);

@@ -1,6 +1,7 @@
 #include "countdown/countdowntick.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QTest>
 #include <functional>
 
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void timeline();
     void switchChangesTakeEffectOnTheNextTick();
     void cannotCountMessage();
+    void countdownSoundsHoldEveryCue();
 };
 
 void TestCountdownTick::oneTick_data()
@@ -319,6 +321,25 @@ void TestCountdownTick::cannotCountMessage()
              QStringLiteral("Cannot count down from \"99999\": the countdown has been stopped."));
     QCOMPARE(::cannotCountMessage("-32768"),
              QStringLiteral("Cannot count down from \"-32768\": the countdown has been stopped."));
+}
+
+// What the main window hands to the sound server ahead of a countdown: every
+// cue that a period with every warning on plays, each once.
+void TestCountdownTick::countdownSoundsHoldEveryCue()
+{
+    const QStringList sounds = countdownSounds(folder);
+    QCOMPARE(QSet<QString>(sounds.begin(), sounds.end()).size(), sounds.size());
+    TickInput input{QStringLiteral("12"), QStringLiteral("12"), allOn, folder};
+    QStringList played;
+    for (int tick = 0; tick < 12; ++tick) {
+        const TickOutcome outcome = CountdownTick(input);
+        input.countdownText = outcome.countdownText;
+        if (!outcome.soundPath.isEmpty() && !played.contains(outcome.soundPath))
+            played.append(outcome.soundPath);
+    }
+    QCOMPARE(played.size(), sounds.size());
+    for (const QString &path : played)
+        QVERIFY2(sounds.contains(path), qPrintable(path));
 }
 
 QTEST_APPLESS_MAIN(TestCountdownTick)

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void newerCueCutsOffTheOlder();
     void silentCues_data();
     void silentCues();
+    void preloadIsSilent_data();
+    void preloadIsSilent();
     void changedFilePlaysAsItIsNow_data();
     void changedFilePlaysAsItIsNow();
 
@@ -156,6 +158,32 @@ void TestPlayWav::silentCues()
     QTest::qWait(800);
     QVERIFY2(toneWindows(recorder->samplesFrom(next), ShortToneHz).count(true) >= 49 - MonitorSlack,
              "the next cue did not play in full");
+}
+
+void TestPlayWav::preloadIsSilent_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("sound file") << QStringLiteral("Preloaded.wav");
+    QTest::newRow("missing file") << QStringLiteral("Missing.wav");
+    QTest::newRow("not a sound file") << QStringLiteral("Text.wav");
+}
+
+// Readying a file sounds nothing, and its cue then plays in full.
+void TestPlayWav::preloadIsSilent()
+{
+    QFETCH(QString, name);
+    const QString preloaded = file(QStringLiteral("Preloaded.wav"));
+    if (!QFile::exists(preloaded))
+        QVERIFY(writeToneWav(preloaded, ShortToneHz, 0.5));
+
+    QVERIFY2(recorder->waitForQuiet(), "the test sink does not fall silent");
+    const qsizetype from = recorder->position();
+    PreloadWav(file(name));
+    QTest::qWait(500);
+    const int peak = peakOf(recorder->samplesFrom(from));
+    QVERIFY2(peak < SilenceLimit,
+             qPrintable(QStringLiteral("the sink played something (peak %1)").arg(peak)));
+    QVERIFY(toneWindows(soundOfCue(preloaded), ShortToneHz).count(true) >= 49 - MonitorSlack);
 }
 
 // What the sink played for a cue played from quiet.

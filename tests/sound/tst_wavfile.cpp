@@ -2,8 +2,8 @@
 // refuses, and the samples it hands on.
 #include "platform/sound/wavfile.h"
 
-#include <QtEndian>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -73,8 +73,8 @@ void TestWavFile::read_data()
                 chunk("data", tenFrames16) + chunk("id3 ", "tag"))
         << true << 16 << 1 << 44100 << tenFrames16;
     QTest::newRow("format chunk longer than 16 bytes")
-        << riff(chunk("fmt ", fmt(1, 1, 8000, 16).mid(8) + le16(0)) + chunk("data", "abcd"))
-        << true << 16 << 1 << 8000 << QByteArray("abcd");
+        << riff(chunk("fmt ", fmt(1, 1, 8000, 16).mid(8) + le16(0)) + chunk("data", "abcd")) << true
+        << 16 << 1 << 8000 << QByteArray("abcd");
     QTest::newRow("data cut short, half a frame at the end")
         << riff(mono16 + "data" + le32(1000) + "abcde") << true << 16 << 1 << 44100
         << QByteArray("abcd");

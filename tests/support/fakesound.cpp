@@ -14,3 +14,8 @@ void FakeSound::play(const QString &path)
 {
     played.append(path);
 }
+
+void FakeSound::preload(const QString &path)
+{
+    preloaded.append(path);
+}

@@ -4,8 +4,9 @@
 
 #include <QStringList>
 
-// Records the path of every cue that PlayWav plays, in order, instead of
-// playing it. Installed for its lifetime.
+// Records the path of every cue that PlayWav plays and every file that
+// PreloadWav readies, in order, instead of playing it. Installed for its
+// lifetime.
 class FakeSound final : public SoundOutput
 {
 public:
@@ -13,6 +14,8 @@ public:
     ~FakeSound() override;
 
     void play(const QString &path) override;
+    void preload(const QString &path) override;
 
     QStringList played;
+    QStringList preloaded;
 };

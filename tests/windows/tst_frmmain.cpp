@@ -1,6 +1,6 @@
 #include "app/application.h"
-#include "programfixture.h"
 #include "platform/deadlinetimer.h"
+#include "programfixture.h"
 #include "renders.h"
 #include "windows/frmmain.h"
 
@@ -23,10 +23,7 @@ private Q_SLOTS:
         main->SpawnTimer->setClock([this] { return now; });
     }
 
-    void cleanup()
-    {
-        program.reset();
-    }
+    void cleanup() { program.reset(); }
 
     void loadsWithItsDesignState()
     {
@@ -46,9 +43,9 @@ private Q_SLOTS:
 
     void focusOrder()
     {
-        const QList<QWidget *> expected{main->optAlliesTeam, main->optAxisTeam, main->cmdStart,
-                                        main->cmdStop,       main->cmdReset,    main->txtNewSpawnTime,
-                                        main->cmdShowHKI};
+        const QList<QWidget *> expected{
+            main->optAlliesTeam, main->optAxisTeam,     main->cmdStart,  main->cmdStop,
+            main->cmdReset,      main->txtNewSpawnTime, main->cmdShowHKI};
         for (qsizetype i = 0; i + 1 < expected.size(); ++i)
             QCOMPARE(expected[i]->nextInFocusChain(), expected[i + 1]);
     }
@@ -74,29 +71,68 @@ private Q_SLOTS:
         const QString numbers = QStringLiteral("Please, only use numbers from 1 to 99");
         const QString under1 = QStringLiteral("Please don't use a number under 1 second");
 
-        QTest::newRow("start without a team") << "type:20 start" << "20" << "20" << QStringList{team} << false;
-        QTest::newRow("start, then a tick") << "allies set:20 start tick" << "19" << "20" << QStringList{} << true;
+        QTest::newRow("start without a team") << "type:20 start"
+                                              << "20"
+                                              << "20" << QStringList{team} << false;
+        QTest::newRow("start, then a tick") << "allies set:20 start tick"
+                                            << "19"
+                                            << "20" << QStringList{} << true;
         QTest::newRow("start with an empty box stops at the first tick")
-            << "allies backspace backspace start tick" << "" << "" << QStringList{numbers, noTime} << false;
-        QTest::newRow("start while running reloads") << "axis set:20 start tick tick start" << "20" << "20" << QStringList{} << true;
-        QTest::newRow("stop keeps the seconds") << "axis set:20 start tick tick stop" << "18" << "20" << QStringList{} << false;
-        QTest::newRow("start after stop begins anew") << "axis set:20 start tick stop start" << "20" << "20" << QStringList{} << true;
-        QTest::newRow("reset while running") << "axis set:20 start tick tick reset" << "20" << "20" << QStringList{} << true;
+            << "allies backspace backspace start tick"
+            << ""
+            << "" << QStringList{numbers, noTime} << false;
+        QTest::newRow("start while running reloads") << "axis set:20 start tick tick start"
+                                                     << "20"
+                                                     << "20" << QStringList{} << true;
+        QTest::newRow("stop keeps the seconds") << "axis set:20 start tick tick stop"
+                                                << "18"
+                                                << "20" << QStringList{} << false;
+        QTest::newRow("start after stop begins anew") << "axis set:20 start tick stop start"
+                                                      << "20"
+                                                      << "20" << QStringList{} << true;
+        QTest::newRow("reset while running") << "axis set:20 start tick tick reset"
+                                             << "20"
+                                             << "20" << QStringList{} << true;
         QTest::newRow("reset while stopped shows without starting")
-            << "axis set:20 start tick stop reset" << "20" << "20" << QStringList{} << false;
-        QTest::newRow("typing 2 then 5") << "type:2 type:5" << "25" << "25" << QStringList{} << false;
-        QTest::newRow("deleting the last character") << "type:7 backspace" << "7" << "" << QStringList{numbers} << false;
-        QTest::newRow("a letter") << "type:a" << "" << "" << QStringList{numbers, numbers} << false;
-        QTest::newRow("a minus sign") << "type:-" << "" << "" << QStringList{numbers, numbers} << false;
-        QTest::newRow("zero") << "type:9 backspace type:0" << "9" << "0" << QStringList{numbers, under1} << false;
-        QTest::newRow("zero then start counts below zero")
-            << "allies set:0 start tick tick" << "-2" << "0" << QStringList{under1} << true;
-        QTest::newRow("one followed by a point") << "type:1." << "1." << "1." << QStringList{} << false;
-        QTest::newRow("a third character cannot be typed") << "type:123" << "12" << "12" << QStringList{} << false;
-        QTest::newRow("F1 starts") << "axis set:15 F1 tick" << "14" << "15" << QStringList{} << true;
-        QTest::newRow("F2 stops") << "axis set:15 F1 tick F2" << "14" << "15" << QStringList{} << false;
-        QTest::newRow("F4 resets") << "axis set:15 F1 tick tick F4" << "15" << "15" << QStringList{} << true;
-        QTest::newRow("F1 without a team") << "F1" << "" << "" << QStringList{team} << false;
+            << "axis set:20 start tick stop reset"
+            << "20"
+            << "20" << QStringList{} << false;
+        QTest::newRow("typing 2 then 5") << "type:2 type:5"
+                                         << "25"
+                                         << "25" << QStringList{} << false;
+        QTest::newRow("deleting the last character") << "type:7 backspace"
+                                                     << "7"
+                                                     << "" << QStringList{numbers} << false;
+        QTest::newRow("a letter") << "type:a"
+                                  << ""
+                                  << "" << QStringList{numbers, numbers} << false;
+        QTest::newRow("a minus sign") << "type:-"
+                                      << ""
+                                      << "" << QStringList{numbers, numbers} << false;
+        QTest::newRow("zero") << "type:9 backspace type:0"
+                              << "9"
+                              << "0" << QStringList{numbers, under1} << false;
+        QTest::newRow("zero then start counts below zero") << "allies set:0 start tick tick"
+                                                           << "-2"
+                                                           << "0" << QStringList{under1} << true;
+        QTest::newRow("one followed by a point") << "type:1."
+                                                 << "1."
+                                                 << "1." << QStringList{} << false;
+        QTest::newRow("a third character cannot be typed") << "type:123"
+                                                           << "12"
+                                                           << "12" << QStringList{} << false;
+        QTest::newRow("F1 starts") << "axis set:15 F1 tick"
+                                   << "14"
+                                   << "15" << QStringList{} << true;
+        QTest::newRow("F2 stops") << "axis set:15 F1 tick F2"
+                                  << "14"
+                                  << "15" << QStringList{} << false;
+        QTest::newRow("F4 resets") << "axis set:15 F1 tick tick F4"
+                                   << "15"
+                                   << "15" << QStringList{} << true;
+        QTest::newRow("F1 without a team") << "F1"
+                                           << ""
+                                           << "" << QStringList{team} << false;
     }
 
     void operations()
@@ -135,7 +171,8 @@ private Q_SLOTS:
             boxWhileOpen = main->txtNewSpawnTime->isEnabled();
         };
         run(QStringLiteral("tick"));
-        QCOMPARE(program->messages.boxes.value(0).title, QStringLiteral("LOL, please choose a time..."));
+        QCOMPARE(program->messages.boxes.value(0).title,
+                 QStringLiteral("LOL, please choose a time..."));
         QVERIFY(!timerWhileOpen);
         QVERIFY(!boxWhileOpen);
         QVERIFY(main->txtNewSpawnTime->isEnabled() && main->optionsMenuEnabled());
@@ -146,8 +183,9 @@ private Q_SLOTS:
         run(QStringLiteral("allies start"));
         main->lblShowEnemySpawn->setText(QStringLiteral("-32768"));
         run(QStringLiteral("tick"));
-        QCOMPARE(program->messages.texts().value(0),
-                 QStringLiteral("Cannot count down from \"-32768\": the countdown has been stopped."));
+        QCOMPARE(
+            program->messages.texts().value(0),
+            QStringLiteral("Cannot count down from \"-32768\": the countdown has been stopped."));
         QVERIFY(!main->SpawnTimer->isEnabled());
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("-32768"));
     }
@@ -160,6 +198,9 @@ private Q_SLOTS:
         QCOMPARE(playedNames(), (QStringList{"Klaxon.wav", "Ding.wav", "Ding.wav", "Ding.wav",
                                              "BigExplosion.wav"}));
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("6"));
+        // Start had handed every one of them to the sound server ahead.
+        for (const QString &path : program->sound.played)
+            QVERIFY2(program->sound.preloaded.contains(path), qPrintable(path));
     }
 
     // Start and Reset begin a full second from the press, whatever the phase.

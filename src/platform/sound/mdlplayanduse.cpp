@@ -7,18 +7,26 @@ namespace {
 
 SoundOutput *installedOutput = nullptr;
 
+SoundOutput &currentOutput()
+{
+    if (installedOutput)
+        return *installedOutput;
+    static const std::unique_ptr<SoundOutput> realOutput = createPulseCuePlayer();
+    return *realOutput;
+}
+
 } // namespace
 
 void PlayWav(const QString &path)
 {
-    if (programHasEnded())
-        return;
-    if (installedOutput) {
-        installedOutput->play(path);
-        return;
-    }
-    static const std::unique_ptr<SoundOutput> realOutput = createPulseCuePlayer();
-    realOutput->play(path);
+    if (!programHasEnded())
+        currentOutput().play(path);
+}
+
+void PreloadWav(const QString &path)
+{
+    if (!programHasEnded())
+        currentOutput().preload(path);
 }
 
 void setSoundOutput(SoundOutput *output)

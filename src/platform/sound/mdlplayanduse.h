@@ -7,6 +7,11 @@
 // is silent. Nothing plays once the program has ended.
 void PlayWav(const QString &path);
 
+// Readies a WAV file for PlayWav without a sound, so that its first cue is
+// as prompt as the later ones. Returns at once; a file that cannot play is
+// ignored.
+void PreloadWav(const QString &path);
+
 // Where PlayWav sends its cues. The real output is the sound server's sample
 // cache (pulsecueplayer.h); tests install a recording fake.
 class SoundOutput
@@ -14,6 +19,7 @@ class SoundOutput
 public:
     virtual ~SoundOutput() = default;
     virtual void play(const QString &path) = 0;
+    virtual void preload(const QString &) {}
 };
 
 // Replaces the output; nullptr restores the real one. The caller keeps ownership.

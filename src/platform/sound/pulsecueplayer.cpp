@@ -1,17 +1,15 @@
 #include "platform/sound/pulsecueplayer.h"
 
+#include "platform/sound/pulseloop.h"
 #include "platform/sound/wavfile.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
-#include <QThread>
+#include <QList>
 #include <cctype>
 #include <chrono>
 #include <optional>
-#include <pulse/glib-mainloop.h>
 #include <pulse/pulseaudio.h>
 #include <sys/stat.h>
 
@@ -67,98 +65,30 @@ pa_sample_format_t sampleFormat(const WavSound &sound)
     return sound.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
 }
 
-// Where the server connection does its work. Qt's event loop on Linux is
-// GLib's, and sharing it costs no thread: a cue goes out in the wake-up of
-// the tick that plays it. Under any other event loop the connection has a
-// thread of its own, and every use of it holds the loop's lock.
-class CueLoop
-{
-public:
-    CueLoop()
-    {
-        if (appLoopIsGlib())
-            glib = pa_glib_mainloop_new(nullptr);
-        else if ((threaded = pa_threaded_mainloop_new()))
-            pa_threaded_mainloop_start(threaded);
-    }
-
-    ~CueLoop()
-    {
-        if (glib)
-            pa_glib_mainloop_free(glib);
-        if (threaded) {
-            pa_threaded_mainloop_stop(threaded);
-            pa_threaded_mainloop_free(threaded);
-        }
-    }
-
-    CueLoop(const CueLoop &) = delete;
-    CueLoop &operator=(const CueLoop &) = delete;
-
-    pa_mainloop_api *api() const
-    {
-        return glib ? pa_glib_mainloop_get_api(glib)
-                    : threaded ? pa_threaded_mainloop_get_api(threaded) : nullptr;
-    }
-
-    void lock() const
-    {
-        if (threaded)
-            pa_threaded_mainloop_lock(threaded);
-    }
-
-    void unlock() const
-    {
-        if (threaded)
-            pa_threaded_mainloop_unlock(threaded);
-    }
-
-private:
-    static bool appLoopIsGlib()
-    {
-        const QCoreApplication *app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() != app->thread())
-            return false;
-        const QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-        return dispatcher && dispatcher->inherits("QEventDispatcherGlib");
-    }
-
-    pa_glib_mainloop *glib = nullptr;
-    pa_threaded_mainloop *threaded = nullptr;
-};
-
-class LoopLock
-{
-public:
-    explicit LoopLock(const CueLoop &loop) : loop(loop) { loop.lock(); }
-    ~LoopLock() { loop.unlock(); }
-
-private:
-    const CueLoop &loop;
-};
-
 class PulseCuePlayer final : public SoundOutput
 {
 public:
     PulseCuePlayer() = default;
 
-    ~PulseCuePlayer() override
-    {
-        if (!loop)
-            return;
-        {
-            LoopLock lock(*loop);
-            dropConnection();
-        }
-        loop.reset();
-    }
+    ~PulseCuePlayer() override { dropConnection(); }
 
     void play(const QString &path) override
     {
         if (!loop)
-            loop = std::make_unique<CueLoop>();
-        LoopLock lock(*loop);
+            loop = std::make_unique<PulseLoop>();
         pending = QFile::encodeName(path);
+        startNext();
+        // The request goes out now, not after the tick has been drawn.
+        loop->runDeferred();
+    }
+
+    void preload(const QString &path) override
+    {
+        if (!loop)
+            loop = std::make_unique<PulseLoop>();
+        const QByteArray file = QFile::encodeName(path);
+        if (!toPreload.contains(file))
+            toPreload.append(file);
         startNext();
     }
 
@@ -170,10 +100,11 @@ private:
     };
 
     // Plays the pending cue, or takes the next step towards it: connecting,
-    // or uploading its file. Each step's end calls here again.
+    // or uploading its file; then uploads the files to preload. Each step's
+    // end calls here again.
     void startNext()
     {
-        if (!pending)
+        if (!pending && toPreload.empty())
             return;
         if (!context) {
             connectToServer();
@@ -182,24 +113,34 @@ private:
         if (pa_context_get_state(context) != PA_CONTEXT_READY || upload)
             return;
 
-        const QByteArray path = *pending;
-        const std::optional<FileVersion> version = versionOf(path);
-        const auto found = uploaded.constFind(path);
-        if (version && found != uploaded.cend() && found->version == *version) {
-            pending.reset();
-            cutOffPlaying();
-            playSample(path, found->length);
-        } else if (!version || !startUpload(path, *version)) {
-            // Unplayable: silent, but still newer than the cue playing.
-            pending.reset();
-            cutOffPlaying();
+        if (pending) {
+            const QByteArray path = *pending;
+            const std::optional<FileVersion> version = versionOf(path);
+            const auto found = uploaded.constFind(path);
+            if (version && found != uploaded.cend() && found->version == *version) {
+                pending.reset();
+                cutOffPlaying();
+                playSample(path, found->length);
+            } else if (version && startUpload(path, *version)) {
+                return;
+            } else {
+                // Unplayable: silent, but still newer than the cue playing.
+                pending.reset();
+                cutOffPlaying();
+            }
+        }
+        while (!toPreload.empty()) {
+            const QByteArray path = toPreload.takeFirst();
+            const std::optional<FileVersion> version = versionOf(path);
+            const auto found = uploaded.constFind(path);
+            if (version && (found == uploaded.cend() || !(found->version == *version)) &&
+                startUpload(path, *version))
+                return;
         }
     }
 
     void connectToServer()
     {
-        if (!loop->api())
-            return;
         pa_proplist *properties = pa_proplist_new();
         pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Vorlent");
         pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "vorlent");
@@ -366,14 +307,16 @@ private:
             context = nullptr;
         }
         pending.reset();
+        toPreload.clear();
         uploaded.clear();
         playsRequested = playsAnswered = cutOffThrough = 0;
         playingIndex = PA_INVALID_INDEX;
     }
 
-    std::unique_ptr<CueLoop> loop; // made on the first cue, not at start-up
+    std::unique_ptr<PulseLoop> loop; // made on the first cue, not at start-up
     pa_context *context = nullptr;
     std::optional<QByteArray> pending; // the newest cue that has not started
+    QList<QByteArray> toPreload;
     QHash<QByteArray, Sample> uploaded; // by path, as the server holds them
 
     pa_stream *upload = nullptr; // the upload in progress, if any

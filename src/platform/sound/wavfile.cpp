@@ -39,8 +39,7 @@ std::optional<WavSound> readWav(const QByteArray &file)
             sound.channels = le16(fmt + 2);
             sound.sampleRate = int(le32(fmt + 4));
             sound.bitsPerSample = le16(fmt + 14);
-            if (le16(fmt) != PcmFormat ||
-                (sound.bitsPerSample != 8 && sound.bitsPerSample != 16) ||
+            if (le16(fmt) != PcmFormat || (sound.bitsPerSample != 8 && sound.bitsPerSample != 16) ||
                 sound.channels < 1 || sound.channels > MaxChannels || sound.sampleRate < 1 ||
                 sound.sampleRate > MaxSampleRate)
                 return std::nullopt;
