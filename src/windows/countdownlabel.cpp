@@ -1,7 +1,6 @@
 #include "countdownlabel.h"
 
 #include <QPainter>
-#include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -9,29 +8,31 @@ CountdownLabel::CountdownLabel(QWidget *parent) : QLabel(parent) {}
 
 void CountdownLabel::paintEvent(QPaintEvent *)
 {
+    const Look look = currentLook();
+    if (!(look == keptLook) || kept.size() > 256) {
+        kept.clear();
+        keptLook = look;
+    }
+    auto found = kept.constFind(text());
+    if (found == kept.cend())
+        found = kept.insert(text(), draw());
     QPainter painter(this);
-    painter.drawPixmap(0, 0, drawn());
+    painter.drawPixmap(0, 0, *found);
+}
+
+CountdownLabel::Look CountdownLabel::currentLook() const
+{
+    return {size(),       devicePixelRatioF(), isEnabled(),    palette().cacheKey(),
+            font(),       alignment(),         indent(),       margin(),
+            frameStyle(), lineWidth(),         midLineWidth(), style()};
 }
 
 // The label as QLabel draws plain text: the ground, the frame, and the text
 // in the foreground colour inside the frame, the margin and the indent.
-QPixmap CountdownLabel::drawn()
+QPixmap CountdownLabel::draw()
 {
     const qreal ratio = devicePixelRatioF();
-    const QString key = QStringLiteral("CountdownLabel %1 %2x%3@%4 %5 %6 %7 %8")
-                            .arg(text())
-                            .arg(width())
-                            .arg(height())
-                            .arg(ratio)
-                            .arg(isEnabled())
-                            .arg(palette().cacheKey())
-                            .arg(font().key())
-                            .arg(int(alignment()));
-    QPixmap pixmap;
-    if (QPixmapCache::find(key, &pixmap))
-        return pixmap;
-
-    pixmap = QPixmap(size() * ratio);
+    QPixmap pixmap(size() * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(autoFillBackground() ? palette().color(backgroundRole()) : Qt::transparent);
     QPainter painter(&pixmap);
@@ -46,8 +47,6 @@ QPixmap CountdownLabel::drawn()
         (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
     style()->drawItemText(&painter, textRect(direction), flags, option.palette, isEnabled(), text(),
                           foregroundRole());
-    painter.end();
-    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

@@ -94,6 +94,9 @@ private Q_SLOTS:
         }));
         QVERIFY(change(
             [](QLabel &label) { label.setFont(QFont(QStringLiteral("MS Sans Serif"), 12)); }));
+        QVERIFY(change([](QLabel &label) { label.setAlignment(Qt::AlignRight); }));
+        QVERIFY(change([](QLabel &label) { label.setEnabled(false); }));
+        QVERIFY(change([](QLabel &label) { label.setFrameShape(QFrame::NoFrame); }));
         QVERIFY(change([](QLabel &label) { label.setText(QStringLiteral("12")); }));
     }
 };
