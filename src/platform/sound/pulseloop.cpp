@@ -46,14 +46,20 @@ PulseLoop *loopOf(pa_mainloop_api *api)
     return static_cast<PulseLoop *>(api->userdata);
 }
 
-// An object that a callback may be running from is silenced now and deleted
-// by the event loop later.
-void retire(QObject *object)
+// A notifier or timer that a callback may be running from is stopped and
+// silenced now and deleted by the event loop later.
+void retire(QSocketNotifier *notifier)
 {
-    if (!object)
-        return;
-    object->disconnect();
-    object->deleteLater();
+    notifier->setEnabled(false);
+    notifier->disconnect();
+    notifier->deleteLater();
+}
+
+void retire(QTimer *timer)
+{
+    timer->stop();
+    timer->disconnect();
+    timer->deleteLater();
 }
 
 // libpulse gives times on the wall clock when the main loop is not its own.
