@@ -19,6 +19,19 @@ void setUpWindowSystem()
         qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
+QString windowSystemProblem()
+{
+    // The first platform Qt tries; it starts on X11 when none is named.
+    const QString platform =
+        qEnvironmentVariable("QT_QPA_PLATFORM").section(u';', 0, 0).section(u':', 0, 0);
+    const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY");
+    if ((platform == u"xcb" && noDisplay) ||
+        (platform.isEmpty() && noDisplay && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
+        return QStringLiteral("Vorlent needs a desktop to show its windows, and there is none: "
+                              "DISPLAY is not set.");
+    return {};
+}
+
 void setUpApplication(QApplication &app)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlent"));

@@ -3,10 +3,15 @@
 #include "windows/frmsplashscreenimg.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
     setUpWindowSystem();
+    if (const QString problem = windowSystemProblem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+    }
     QApplication app(argc, argv);
     setUpApplication(app);
     WindowRegistry windows;

@@ -20,7 +20,6 @@
 
 namespace {
 
-
 // One run of the real program, with its own settings and runtime folders.
 class Program
 {
@@ -249,6 +248,31 @@ private Q_SLOTS:
         click(splash, splashExit);
         QVERIFY(program->waitForCleanEnd());
         QCOMPARE(program->standardError().count(QStringLiteral("no single-instance lock")), 1);
+    }
+
+    // Without any display the program says why on standard error and ends
+    // with a failure, where Qt alone would abort.
+    void noDisplay_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("no platform named") << QString();
+        QTest::newRow("X11 named") << QStringLiteral("xcb");
+    }
+
+    void noDisplay()
+    {
+        QFETCH(QString, platform);
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VORLENT_EXECUTABLE), {});
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY2(program.readAllStandardError().contains("DISPLAY is not set"),
+                 "no word of the missing display");
     }
 
     // The installed layout: the program folder under lib/, a relative link on
