@@ -53,6 +53,7 @@ void TestPlayWav::initTestCase()
     QVERIFY(folder.isValid());
     QVERIFY(writeToneWav(file(QStringLiteral("Long.wav")), LongToneHz, 1.5));
     QVERIFY(writeToneWav(file(QStringLiteral("Short.wav")), ShortToneHz, 0.5));
+    QVERIFY(writeToneWav(file(QStringLiteral("Preloaded.wav")), ShortToneHz, 0.5));
 
     QFile text(file(QStringLiteral("Text.wav")));
     QVERIFY(text.open(QIODevice::WriteOnly));
@@ -173,8 +174,6 @@ void TestPlayWav::preloadIsSilent()
 {
     QFETCH(QString, name);
     const QString preloaded = file(QStringLiteral("Preloaded.wav"));
-    if (!QFile::exists(preloaded))
-        QVERIFY(writeToneWav(preloaded, ShortToneHz, 0.5));
 
     QVERIFY2(recorder->waitForQuiet(), "the test sink does not fall silent");
     const qsizetype from = recorder->position();

@@ -74,18 +74,14 @@ public:
 
     void play(const QString &path) override
     {
-        if (!loop)
-            loop = std::make_unique<PulseLoop>();
         pending = QFile::encodeName(path);
         startNext();
         // The request goes out now, not after the tick has been drawn.
-        loop->runDeferred();
+        loop.runDeferred();
     }
 
     void preload(const QString &path) override
     {
-        if (!loop)
-            loop = std::make_unique<PulseLoop>();
         const QByteArray file = QFile::encodeName(path);
         if (!toPreload.contains(file))
             toPreload.append(file);
@@ -96,7 +92,7 @@ private:
     struct Sample
     {
         FileVersion version;
-        Clock::duration length;
+        Clock::duration length{};
     };
 
     // Plays the pending cue, or takes the next step towards it: connecting,
@@ -116,11 +112,10 @@ private:
         if (pending) {
             const QByteArray path = *pending;
             const std::optional<FileVersion> version = versionOf(path);
-            const auto found = uploaded.constFind(path);
-            if (version && found != uploaded.cend() && found->version == *version) {
+            if (version && isUploaded(path, *version)) {
                 pending.reset();
                 cutOffPlaying();
-                playSample(path, found->length);
+                playSample(path, uploaded.value(path).length);
             } else if (version && startUpload(path, *version)) {
                 return;
             } else {
@@ -132,11 +127,16 @@ private:
         while (!toPreload.empty()) {
             const QByteArray path = toPreload.takeFirst();
             const std::optional<FileVersion> version = versionOf(path);
-            const auto found = uploaded.constFind(path);
-            if (version && (found == uploaded.cend() || !(found->version == *version)) &&
-                startUpload(path, *version))
+            if (version && !isUploaded(path, *version) && startUpload(path, *version))
                 return;
         }
+    }
+
+    // Whether the server holds this version of the file.
+    bool isUploaded(const QByteArray &path, const FileVersion &version) const
+    {
+        const auto found = uploaded.constFind(path);
+        return found != uploaded.cend() && found->version == version;
     }
 
     void connectToServer()
@@ -144,7 +144,7 @@ private:
         pa_proplist *properties = pa_proplist_new();
         pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Vorlent");
         pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "vorlent");
-        context = pa_context_new_with_proplist(loop->api(), "Vorlent", properties);
+        context = pa_context_new_with_proplist(loop.api(), "Vorlent", properties);
         pa_proplist_free(properties);
         if (!context)
             return;
@@ -195,9 +195,9 @@ private:
             return false;
         }
         uploadPath = path;
-        uploadVersion = version;
-        uploadLength = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(double(sound->frames()) / sound->sampleRate));
+        uploadSample = {version,
+                        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                            double(sound->frames()) / sound->sampleRate))};
         uploadSamples = std::move(sound->samples);
         return true;
     }
@@ -213,7 +213,7 @@ private:
             self->uploadSamples.clear();
             break;
         case PA_STREAM_TERMINATED:
-            self->uploaded.insert(self->uploadPath, {self->uploadVersion, self->uploadLength});
+            self->uploaded.insert(self->uploadPath, self->uploadSample);
             self->releaseUpload();
             self->startNext();
             break;
@@ -313,7 +313,7 @@ private:
         playingIndex = PA_INVALID_INDEX;
     }
 
-    std::unique_ptr<PulseLoop> loop; // made on the first cue, not at start-up
+    PulseLoop loop; // first: it outlives the connection that uses it
     pa_context *context = nullptr;
     std::optional<QByteArray> pending; // the newest cue that has not started
     QList<QByteArray> toPreload;
@@ -321,8 +321,7 @@ private:
 
     pa_stream *upload = nullptr; // the upload in progress, if any
     QByteArray uploadPath;
-    FileVersion uploadVersion;
-    Clock::duration uploadLength{};
+    Sample uploadSample;
     QByteArray uploadSamples;
 
     // Play requests are answered in order, so counting them matches each
