@@ -10,6 +10,7 @@
 #include "app/application.h"
 #include "app/windowregistry.h"
 #include "cuerecorder.h"
+#include "options.h"
 #include "platform/deadlinetimer.h"
 #include "report.h"
 #include "windows/frmmain.h"
@@ -211,17 +212,13 @@ void runPhase(const Phase &phase, frmMain *window, TickProbe &probe, CueRecorder
 
 int main(int argc, char *argv[])
 {
-    int tickCount = 60;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) == "--ticks")
-            tickCount = std::max(1, std::stoi(argv[i + 1]));
-    }
+    const int tickCount = std::max(1, std::stoi(optionValue(argc, argv, "--ticks", "60")));
     qputenv("QT_QPA_PLATFORM", "xcb");
+    setUpWindowSystem(); // as the program starts
     QApplication app(argc, argv);
     setUpApplication(app);
 
-    const char *sink = std::getenv("VORLENT_TEST_SINK");
-    CueRecorder recorder(sink ? sink : "");
+    CueRecorder recorder;
     const std::string recorderError = recorder.start();
     if (!recorderError.empty())
         printNote("Cue latency not measured: " + recorderError + ".");

@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "cuerecorder.h"
+#include "options.h"
 #include "platform/hotkeys/vbhotkey.h"
 #include "platform/programfolder.h"
 #include "platform/sound/mdlplayanduse.h"
@@ -32,17 +33,13 @@ constexpr auto PressInterval = 700ms;
 
 int main(int argc, char *argv[])
 {
-    int presses = 50;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) == "--presses")
-            presses = std::max(1, std::stoi(argv[i + 1]));
-    }
+    const int presses = std::max(1, std::stoi(optionValue(argc, argv, "--presses", "50")));
     qputenv("QT_QPA_PLATFORM", "xcb");
+    setUpWindowSystem(); // as the program starts
     QApplication app(argc, argv);
     setUpApplication(app);
 
-    const char *sink = std::getenv("VORLENT_TEST_SINK");
-    CueRecorder recorder(sink ? sink : "");
+    CueRecorder recorder;
     const std::string recorderError = recorder.start();
     if (!recorderError.empty())
         printNote("Hotkey cue latency not measured: " + recorderError + ".");

@@ -11,6 +11,7 @@
 // Uses the settings folder $XDG_CONFIG_HOME, which must be a private one.
 
 #include "childprocess.h"
+#include "options.h"
 #include "procstats.h"
 #include "programflow.h"
 #include "report.h"
@@ -124,20 +125,10 @@ bool writeSettings(std::string &problem)
 
 int main(int argc, char *argv[])
 {
-    std::string program, baselineProgram;
-    double minutes = 3;
-    int windowSeconds = 30;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--program")
-            program = argv[i + 1];
-        else if (option == "--baseline")
-            baselineProgram = argv[i + 1];
-        else if (option == "--minutes")
-            minutes = std::max(1.0, std::stod(argv[i + 1]));
-        else if (option == "--window")
-            windowSeconds = std::max(5, std::stoi(argv[i + 1]));
-    }
+    const std::string program = optionValue(argc, argv, "--program", "");
+    const std::string baselineProgram = optionValue(argc, argv, "--baseline", "");
+    const double minutes = std::max(1.0, std::stod(optionValue(argc, argv, "--minutes", "3")));
+    const int windowSeconds = std::max(5, std::stoi(optionValue(argc, argv, "--window", "30")));
     const std::chrono::seconds window(windowSeconds);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
 

@@ -7,6 +7,7 @@
 //   bench_startup --program PATH --baseline PATH [--runs N]
 
 #include "childprocess.h"
+#include "options.h"
 #include "programflow.h"
 #include "report.h"
 #include "xdriver.h"
@@ -62,17 +63,9 @@ double runBaseline(XDriver &x, const std::string &baseline)
 
 int main(int argc, char *argv[])
 {
-    std::string program, baseline;
-    int runs = 10;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--program")
-            program = argv[i + 1];
-        else if (option == "--baseline")
-            baseline = argv[i + 1];
-        else if (option == "--runs")
-            runs = std::max(1, std::stoi(argv[i + 1]));
-    }
+    const std::string program = optionValue(argc, argv, "--program", "");
+    const std::string baseline = optionValue(argc, argv, "--baseline", "");
+    const int runs = std::max(1, std::stoi(optionValue(argc, argv, "--runs", "10")));
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     XDriver x;
     if (!x.error().empty()) {

@@ -15,7 +15,11 @@ constexpr int SoundLimit = 100;
 
 } // namespace
 
-CueRecorder::CueRecorder(std::string sink) : m_sink(std::move(sink)) {}
+CueRecorder::CueRecorder()
+{
+    if (const char *sink = std::getenv("VORLENT_TEST_SINK"))
+        m_sink = sink;
+}
 
 CueRecorder::~CueRecorder()
 {

@@ -17,7 +17,8 @@
 class CueRecorder
 {
 public:
-    explicit CueRecorder(std::string sink);
+    // The sink named by VORLENT_TEST_SINK, which the benchmark command starts.
+    CueRecorder();
     ~CueRecorder();
 
     // Empty when the recording runs; otherwise says why not.
