@@ -62,6 +62,13 @@ void retire(QTimer *timer)
     timer->deleteLater();
 }
 
+// Tells libpulse that an event is gone, if it asked to be told.
+template <typename Event> void reportDestroyed(Event *event)
+{
+    if (event->destroy)
+        event->destroy(event->api, event, event->userdata);
+}
+
 // libpulse gives times on the wall clock when the main loop is not its own.
 int millisecondsUntil(const timeval &due)
 {
@@ -101,8 +108,7 @@ void ioFree(pa_io_event *event)
 {
     retire(event->read);
     retire(event->write);
-    if (event->destroy)
-        event->destroy(event->api, event, event->userdata);
+    reportDestroyed(event);
     delete event;
 }
 
@@ -139,8 +145,7 @@ pa_time_event *timeNew(pa_mainloop_api *api, const timeval *due, pa_time_event_c
 void timeFree(pa_time_event *event)
 {
     retire(event->timer);
-    if (event->destroy)
-        event->destroy(event->api, event, event->userdata);
+    reportDestroyed(event);
     delete event;
 }
 
@@ -181,8 +186,7 @@ struct DeferEvents
     {
         event->enabled = false;
         event->freed = true;
-        if (event->destroy)
-            event->destroy(event->api, event, event->userdata);
+        reportDestroyed(event);
         PulseLoop *loop = loopOf(event->api);
         if (!loop->runningDeferred)
             dropFreed(*loop);
