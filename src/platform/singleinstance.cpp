@@ -31,9 +31,14 @@ public:
             error = QStringLiteral("no runtime folder");
             return;
         }
-        // Not inherited by child processes, so nothing started from here can
-        // keep the lock alive after this process has gone.
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Reading suffices for flock(), so a lock file that was made
+        // read-only, or that another user left here, still guards. Without
+        // O_NONBLOCK a pipe in the file's place would hold the start up until
+        // something opened it for writing. Not inherited by child processes,
+        // so nothing started from here can keep the lock alive after this
+        // process has gone.
+        m_fd = ::open(QFile::encodeName(path).constData(),
+                      O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
         if (m_fd < 0) {
             error = systemError(QStringLiteral("open"), path);
             return;

@@ -3,6 +3,7 @@
 // its shortcuts. There is no window manager, so windows are given the focus
 // with "windowfocus --sync".
 
+#include "unprivileged.h"
 #include "xdotool.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,8 +26,12 @@ namespace {
 class Program
 {
 public:
-    Program(const QString &executable, const QProcessEnvironment &environment)
+    // Unprivileged: as an ordinary user, for whom file permissions hold.
+    Program(const QString &executable, const QProcessEnvironment &environment,
+            bool unprivileged = false)
     {
+        if (unprivileged)
+            giveUpRootInChildren(m_process);
         m_process.setProcessEnvironment(environment);
         m_process.start(executable, {});
         if (m_process.waitForStarted(DriverTimeoutMs))
@@ -91,7 +97,8 @@ public:
     {
         QFile file(path);
         m_existed = file.open(QIODevice::ReadOnly);
-        m_bytes = file.readAll();
+        if (m_existed)
+            m_bytes = file.readAll();
     }
     ~KeptFile()
     {
@@ -118,6 +125,20 @@ const QString hotkeyInfoName = QStringLiteral("^Vorlent - Hotkey Info$");
 const QPoint splashStart(408, 280);
 const QPoint splashExit(408, 320);
 const QPoint chooserOk(392, 138);
+
+constexpr auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr auto readOnlyFolder = QFile::ReadOwner | QFile::ExeOwner;
+
+// Runs a command as the user that unprivileged programs run as, so what it
+// makes is that user's own.
+bool asProgramUser(const QStringList &command)
+{
+    QProcess process;
+    giveUpRootInChildren(process);
+    process.start(command.first(), command.mid(1));
+    return process.waitForFinished(DriverTimeoutMs) &&
+           process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
 
 void click(const QString &window, QPoint at)
 {
@@ -221,7 +242,9 @@ private Q_SLOTS:
         QVERIFY(first->running());
         QCOMPARE(first->windows(QStringLiteral("Vorlent")), QStringList{firstMain});
 
+        // Killed outright, the first leaves its lock file behind, held by no one.
         first->killHard();
+        QVERIFY(QFile::exists(runtime->filePath(QStringLiteral("vorlent.lock"))));
         auto third = launch();
         const QString main = startToMainWindow(*third);
         QVERIFY(!main.isEmpty());
@@ -231,23 +254,113 @@ private Q_SLOTS:
         QCOMPARE(xdotool({"search", "--name", "Vorlent"}), QString());
     }
 
-    // Without a runtime folder there is no lock: the program says so once and
-    // starts all the same. Qt falls back from $XDG_RUNTIME_DIR to a folder in
-    // $TMPDIR, so both point below a plain file, where no folder can be made.
-    void startsWithoutARuntimeFolder()
+    // Whatever the lock's folder and file are like, the program starts. Where
+    // it can still take the lock, a second start is refused; where it cannot,
+    // it says once why and runs without a guard. The program runs as an
+    // ordinary user: root would open every file whatever its permissions.
+    //   no-folder     XDG_RUNTIME_DIR and TMPDIR below a plain file, where no
+    //                 folder can be made: Qt finds no runtime folder at all
+    //   ro-runtime    the runtime folder is read-only, so Qt falls back to a
+    //                 folder of its own in TMPDIR
+    //   ro-tmp        TMPDIR is read-only, so that fallback cannot be made
+    //   ro-lock       a lock file left behind, the user's own, read-only
+    //   foreign-lock  a lock file of another user that all may read
+    //   sealed-lock   a lock file of another user that only its owner may read
+    void startsWhateverTheLockIsLike_data()
     {
-        QFile blocker(runtime->filePath(QStringLiteral("not-a-folder")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), blocker.fileName() + "/runtime");
-        environment.insert(QStringLiteral("TMPDIR"), blocker.fileName());
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("unguardedBecause"); // empty: guarded
 
-        auto program = launch();
-        const QString splash = program->waitForWindow(splashName);
+        QTest::newRow("no runtime folder") << "no-folder"
+                                           << "(no runtime folder)";
+        QTest::newRow("read-only runtime folder") << "ro-runtime" << QString();
+        QTest::newRow("read-only runtime folder and temporary folder") << "ro-runtime ro-tmp"
+                                                                       << "(no runtime folder)";
+        QTest::newRow("read-only lock file") << "ro-lock" << QString();
+        QTest::newRow("another user's lock file") << "foreign-lock" << QString();
+        QTest::newRow("another user's unreadable lock file") << "sealed-lock"
+                                                             << "vorlent.lock: Permission denied)";
+    }
+
+    void startsWhateverTheLockIsLike()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, unguardedBecause);
+        const QStringList steps = setup.split(u' ');
+        if ((steps.contains(u"foreign-lock") || steps.contains(u"sealed-lock")) && !runsAsRoot())
+            QSKIP("only root can leave a file of another user");
+
+        // Folders of the program's user, in a folder that all may pass.
+        QTemporaryDir base;
+        const auto passable =
+            ownerOnly | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        const QString runtimeFolder = base.filePath(QStringLiteral("runtime"));
+        const QString temporaryFolder = base.filePath(QStringLiteral("tmp"));
+        const QString configFolder = base.filePath(QStringLiteral("config"));
+        QVERIFY(
+            QFile::setPermissions(base.path(), passable | QFile::WriteGroup | QFile::WriteOther));
+        QVERIFY(
+            asProgramUser({"mkdir", "-m", "700", runtimeFolder, temporaryFolder, configFolder}));
+        QVERIFY(QFile::setPermissions(base.path(), passable));
+        // Writable again for the clean-up, should the test run as that user.
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(runtimeFolder, ownerOnly);
+            QFile::setPermissions(temporaryFolder, ownerOnly);
+        });
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+        environment.insert(QStringLiteral("TMPDIR"), temporaryFolder);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
+
+        const QString lockFile = runtimeFolder + QStringLiteral("/vorlent.lock");
+        for (const QString &step : steps) {
+            if (step == u"no-folder") {
+                const QString plainFile = base.filePath(QStringLiteral("not-a-folder"));
+                QFile file(plainFile);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), plainFile + "/runtime");
+                environment.insert(QStringLiteral("TMPDIR"), plainFile);
+            } else if (step == u"ro-runtime") {
+                QVERIFY(QFile::setPermissions(runtimeFolder, readOnlyFolder));
+            } else if (step == u"ro-tmp") {
+                QVERIFY(QFile::setPermissions(temporaryFolder, readOnlyFolder));
+            } else if (step == u"ro-lock") {
+                QVERIFY(asProgramUser({"touch", lockFile}));
+                QVERIFY(QFile::setPermissions(lockFile, QFile::ReadOwner));
+            } else if (step == u"foreign-lock" || step == u"sealed-lock") {
+                QFile file(lockFile);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("4711\n");
+                file.close();
+                QVERIFY(file.setPermissions(step == u"sealed-lock"
+                                                ? QFile::ReadOwner | QFile::WriteOwner
+                                                : QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ReadGroup | QFile::ReadOther));
+            } else {
+                QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+            }
+        }
+
+        Program first(QStringLiteral(VORLENT_EXECUTABLE), environment, true);
+        const QString splash = first.waitForWindow(splashName);
         QVERIFY(!splash.isEmpty());
+        if (unguardedBecause.isEmpty()) {
+            Program second(QStringLiteral(VORLENT_EXECUTABLE), environment, true);
+            const QString refusal = second.waitForWindow(refusalName);
+            QVERIFY(!refusal.isEmpty());
+            key(refusal, QStringLiteral("Return"));
+            QVERIFY(second.waitForCleanEnd());
+        }
         click(splash, splashExit);
-        QVERIFY(program->waitForCleanEnd());
-        QCOMPARE(program->standardError().count(QStringLiteral("no single-instance lock")), 1);
+        QVERIFY(first.waitForCleanEnd());
+
+        const QString said = first.standardError();
+        const QString warning = QStringLiteral("Vorlent: no single-instance lock");
+        if (unguardedBecause.isEmpty()) {
+            QVERIFY2(!said.contains(warning), qPrintable(said));
+        } else {
+            QVERIFY2(said.count(warning) == 1, qPrintable(said));
+            QVERIFY2(said.contains(unguardedBecause), qPrintable(said));
+        }
     }
 
     // Without any display the program says why on standard error and ends

@@ -1,10 +1,12 @@
 #include "app/application.h"
+#include "countdown/numerictext.h"
 #include "platform/deadlinetimer.h"
 #include "programfixture.h"
 #include "renders.h"
 #include "windows/frmmain.h"
 
 #include <QtTest>
+#include <limits>
 
 using namespace std::chrono_literals;
 
@@ -188,6 +190,69 @@ private Q_SLOTS:
             QStringLiteral("Cannot count down from \"-32768\": the countdown has been stopped."));
         QVERIFY(!main->SpawnTimer->isEnabled());
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("-32768"));
+    }
+
+    // A count of 0 or below goes on down, silent, a second at a time. At the
+    // last count a 16-bit number holds, the next tick stops the countdown with
+    // one message and leaves the label as it was; later deadlines do nothing.
+    // A loop held up for hours counts every due tick at once and ends the same.
+    //   from    the count the script leaves in the label
+    void countingBelowZeroStopsAtTheLimit_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<bool>("heldUp");
+
+        QTest::newRow("spawn time 0, tick by tick") << "allies set:0 start" << 0 << false;
+        QTest::newRow("spawn time 0, held up for hours") << "allies set:0 start" << 0 << true;
+        QTest::newRow("0 reloaded after the spawn cue, tick by tick")
+            << "axis set:2 start set:0 tick tick" << 0 << false;
+        QTest::newRow("0 reloaded after the spawn cue, held up for hours")
+            << "axis set:2 start set:0 tick tick" << 0 << true;
+        QTest::newRow("negative spawn time, tick by tick") << "allies set:-5 start" << -5 << false;
+    }
+
+    void countingBelowZeroStopsAtTheLimit()
+    {
+        QFETCH(QString, script);
+        QFETCH(int, from);
+        QFETCH(bool, heldUp);
+        run(script);
+        QCOMPARE(main->lblShowEnemySpawn->text(), integerToText(from));
+        program->messages.boxes.clear();
+        program->sound.played.clear();
+
+        const int limit = std::numeric_limits<qint16>::min();
+        if (heldUp) {
+            advance(10h);
+        } else {
+            for (int count = from - 1; count >= limit; --count) {
+                advance(1000ms);
+                if (main->lblShowEnemySpawn->text() != integerToText(count))
+                    QFAIL(qPrintable(QStringLiteral("shows %1 where %2 was due")
+                                         .arg(main->lblShowEnemySpawn->text())
+                                         .arg(count)));
+            }
+            QVERIFY(program->messages.boxes.isEmpty());
+            QVERIFY(main->SpawnTimer->isEnabled());
+            advance(1000ms);
+        }
+
+        const QString last = integerToText(limit);
+        QCOMPARE(
+            program->messages.boxes,
+            (QList<FakeMessageBoxes::Box>{
+                {QStringLiteral("Cannot count down from \"%1\": the countdown has been stopped.")
+                     .arg(last),
+                 MsgBoxStyle::Plain, QStringLiteral("Vorlent")}}));
+        QCOMPARE(main->lblShowEnemySpawn->text(), last);
+        QVERIFY(!main->SpawnTimer->isEnabled());
+        QVERIFY(main->txtNewSpawnTime->isEnabled() && main->optionsMenuEnabled());
+        QCOMPARE(program->sound.played, QStringList{});
+
+        advance(heldUp ? 10h : 5000ms);
+        QCOMPARE(program->messages.boxes.size(), 1);
+        QCOMPARE(main->lblShowEnemySpawn->text(), last);
     }
 
     void cuesOfAPeriod()

@@ -1,9 +1,9 @@
 #include "app/application.h"
-#include "programfixture.h"
 #include "platform/deadlinetimer.h"
 #include "platform/programend.h"
 #include "platform/singleinstance.h"
 #include "platform/sound/mdlplayanduse.h"
+#include "programfixture.h"
 #include "renders.h"
 #include "windows/frmabout.h"
 #include "windows/frmhotkeyinfo.h"
@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -187,7 +188,9 @@ private Q_SLOTS:
     {
         guard->running = true;
         QStringList whileOpen;
-        program->messages.onShow = [&](const FakeMessageBoxes::Box &) { whileOpen = visibleWindows(); };
+        program->messages.onShow = [&](const FakeMessageBoxes::Box &) {
+            whileOpen = visibleWindows();
+        };
         program->windows.show<frmSplashscreenIMG>();
 
         QCOMPARE(program->messages.boxes,
@@ -295,11 +298,28 @@ private Q_SLOTS:
 
     // The real guard: one holder per lock file. The kernel releases the lock
     // with its holder (here the guard's open file; for the program, the
-    // process), so an instance that is gone never keeps a new one out.
+    // process), so an instance that is gone never keeps a new one out, and
+    // whatever such an instance left in the file does not matter.
+    void lockFileGuard_data()
+    {
+        QTest::addColumn<QString>("leftBehind");
+        QTest::newRow("no lock file yet") << QString();
+        QTest::newRow("a lock file left behind, with other content") << "file";
+        QTest::newRow("a pipe in the lock file's place") << "pipe";
+    }
+
     void lockFileGuard()
     {
+        QFETCH(QString, leftBehind);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("vorlent.lock"));
+        if (leftBehind == u"file") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArrayLiteral("12345\n\xff\0garbage"));
+        } else if (leftBehind == u"pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
         auto first = std::make_unique<LockFileGuard>(path);
         QVERIFY(!first->anotherInstanceRunning());
         QVERIFY(!first->anotherInstanceRunning()); // it holds the lock itself
@@ -313,17 +333,20 @@ private Q_SLOTS:
     }
 
     // Without a lock the program starts, and says so once.
+    //   {folder}  a temporary folder
     void lockFileGuardWithoutALock_data()
     {
         QTest::addColumn<QString>("path");
         QTest::newRow("no runtime folder") << QString();
         QTest::newRow("a folder that cannot exist") << "/dev/null/vorlent.lock";
+        QTest::newRow("the lock file's place taken by a folder") << "{folder}";
     }
 
     void lockFileGuardWithoutALock()
     {
         QFETCH(QString, path);
-        LockFileGuard guard(path);
+        QTemporaryDir folder;
+        LockFileGuard guard(path.replace(QStringLiteral("{folder}"), folder.path()));
         const QRegularExpression warning(QStringLiteral("^Vorlent: no single-instance lock"));
         QTest::ignoreMessage(QtWarningMsg, warning);
         QVERIFY(!guard.anotherInstanceRunning());
