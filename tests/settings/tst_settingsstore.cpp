@@ -101,6 +101,9 @@ private Q_SLOTS:
         QTest::newRow("unquoted comma reads as written") << QByteArray("Alliesspw=2,5") << "2,5";
         QTest::newRow("blanks around commas are lost")
             << QByteArray("Alliesspw=a , b,c") << "a,b,c";
+        // QSettings hands such a list over as a QVariantList, not a QStringList.
+        QTest::newRow("list with an item that starts with @")
+            << QByteArray("Alliesspw=@Rect(, 2 3 4)") << "@Rect(,2 3 4)";
         QTest::newRow("quoted comma") << QByteArray("Alliesspw=\"2,5\"") << "2,5";
         QTest::newRow("empty value") << QByteArray("Alliesspw=") << "";
         QTest::newRow("blanks around the value") << QByteArray("Alliesspw =  25  ") << "25";
