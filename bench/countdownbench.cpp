@@ -85,11 +85,6 @@ private:
     std::optional<TimePoint> m_started;
 };
 
-std::string signedMs(double ms, int decimals)
-{
-    return (ms >= 0 ? "+" : "") + fixed(ms, decimals) + " ms";
-}
-
 // Where the count stands at the end: the offset of the last ticks from their
 // due times, the median of five so that one late wake-up does not decide it.
 double driftAtEnd(const std::vector<double> &signedOffsets)

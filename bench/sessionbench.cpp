@@ -19,8 +19,6 @@
 #include <X11/keysym.h>
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -92,11 +90,6 @@ Activity measure(pid_t pid, std::chrono::seconds window, pid_t baselinePid = 0,
     return ours.activity();
 }
 
-std::string mib(long kib)
-{
-    return kib < 0 ? "?" : fixed(kib / 1024.0, 1) + " MiB";
-}
-
 std::string perSecond(const Activity &activity)
 {
     return fixed(activity.wakeupsPerSecond(), 2) + "/s";
@@ -105,20 +98,6 @@ std::string perSecond(const Activity &activity)
 std::string percent(const Activity &activity)
 {
     return fixed(activity.cpuPercent(), 3) + " %";
-}
-
-bool writeSettings(std::string &problem)
-{
-    const char *config = std::getenv("XDG_CONFIG_HOME");
-    if (!config || !*config) {
-        problem = "XDG_CONFIG_HOME is not set; the session would use the user's own settings";
-        return false;
-    }
-    // The Axis default is the countdown's period once Allies is chosen.
-    const std::filesystem::path folder = std::filesystem::path(config) / "Vorlent";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "Vorlent.conf") << "[Settings]\nAxisspw=12\n";
-    return true;
 }
 
 } // namespace
@@ -134,7 +113,8 @@ int main(int argc, char *argv[])
 
     std::string problem;
     XDriver x;
-    if (!x.error().empty() || !writeSettings(problem)) {
+    // The Axis default is the countdown's period once Allies is chosen.
+    if (!x.error().empty() || !writeProgramSettings("[Settings]\nAxisspw=12\n", problem)) {
         printRow("Session", "not measured: " + (problem.empty() ? x.error() : problem), "-", "-",
                  "NO");
         return 1;

@@ -3,7 +3,7 @@
 # benchmarks into build-bench/ (or $VORLENT_BENCH_BUILD_DIR), starts a private
 # X server and sound server, runs every benchmark, ends all it started and
 # prints one table: figure | ours | baseline | goal | met?
-# Not part of the tests. Takes about six minutes at its defaults, plus the
+# Not part of the tests. Takes about ten minutes at its defaults, plus the
 # first build.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,12 +16,14 @@ Usage: scripts/bench.sh [options]
   --runs N              start-up runs of the program and of the baseline (default 10)
   --session-minutes M   length of the memory and CPU session (default 3)
   --window S            seconds over which wake-ups and CPU time are counted (default 30)
+  --soak-minutes M      length of the soak, counting with hotkey presses (default 3)
   --only LIST           run only these benchmarks, comma-separated:
-                        countdown,hotkeys,startup,session (default: all)
+                        countdown,hotkeys,startup,session,soak (default: all)
 EOF
 }
 
-ticks=60 presses=50 runs=10 minutes=3 window=30 only=countdown,hotkeys,startup,session
+ticks=60 presses=50 runs=10 minutes=3 window=30 soak_minutes=3
+only=countdown,hotkeys,startup,session,soak
 while [ $# -gt 0 ]; do
     case "$1" in
         --ticks) ticks=$2; shift 2 ;;
@@ -29,6 +31,7 @@ while [ $# -gt 0 ]; do
         --runs) runs=$2; shift 2 ;;
         --session-minutes) minutes=$2; shift 2 ;;
         --window) window=$2; shift 2 ;;
+        --soak-minutes) soak_minutes=$2; shift 2 ;;
         --only) only=$2; shift 2 ;;
         -h|--help) usage; exit 0 ;;
         *) usage >&2; exit 2 ;;
@@ -81,6 +84,7 @@ wanted hotkeys && run bench_hotkeys --presses "$presses"
 wanted startup && run bench_startup --program "$bin/vorlent" --baseline "$bin/bench_minimal_window" --runs "$runs"
 wanted session && run bench_session --program "$bin/vorlent" --baseline "$bin/bench_minimal_window" \
     --minutes "$minutes" --window "$window"
+wanted soak && run bench_soak --program "$bin/vorlent" --minutes "$soak_minutes"
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 echo

@@ -12,6 +12,9 @@ namespace {
 // A sample above this (-50 dBFS) is sound. The null sink is digitally silent
 // and the cues reach it within their first half millisecond.
 constexpr int SoundLimit = 100;
+// A cue begins with sound after at least this much silence (100 ms at 48 kHz).
+// The pauses inside the program's cues, between words or bursts, are shorter.
+constexpr int OnsetSilence = 4800;
 
 } // namespace
 
@@ -70,17 +73,25 @@ void CueRecorder::read()
     char buffer[65536];
     bool odd = false; // a sample split between two reads
     char half = 0;
+    int quiet = OnsetSilence; // silent samples in a row, up to OnsetSilence
     for (;;) {
         const ssize_t count = ::read(m_pipe, buffer, sizeof buffer);
         if (count <= 0)
             return;
         const TimePoint arrival = BenchClock::now();
         bool sound = false;
+        bool onset = false;
         ssize_t at = 0;
         const auto check = [&](const char *bytes) {
             int16_t sample;
             std::memcpy(&sample, bytes, 2);
-            sound = sound || std::abs(int(sample)) > SoundLimit;
+            if (std::abs(int(sample)) > SoundLimit) {
+                onset = onset || quiet == OnsetSilence;
+                sound = true;
+                quiet = 0;
+            } else if (quiet < OnsetSilence) {
+                ++quiet;
+            }
         };
         if (odd) {
             const char joined[2] = {half, buffer[0]};
@@ -94,7 +105,15 @@ void CueRecorder::read()
             half = buffer[at];
         const std::lock_guard lock(m_mutex);
         m_blocks.push_back({arrival, sound});
+        if (onset)
+            m_onsets.push_back(arrival);
     }
+}
+
+std::vector<TimePoint> CueRecorder::onsets() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_onsets;
 }
 
 std::optional<TimePoint> CueRecorder::firstSoundBetween(TimePoint from, TimePoint until) const

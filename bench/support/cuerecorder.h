@@ -26,6 +26,10 @@ public:
 
     // The arrival of the first block with sound that arrived in [from, until).
     std::optional<TimePoint> firstSoundBetween(TimePoint from, TimePoint until) const;
+    // The arrival of every block in which a cue began (sound after at least
+    // 100 ms of silence), in order. A cue that begins while another still
+    // sounds, or less than 100 ms after it ended, leaves no start of its own.
+    std::vector<TimePoint> onsets() const;
 
 private:
     struct Block
@@ -41,4 +45,5 @@ private:
     std::thread m_reader;
     mutable std::mutex m_mutex;
     std::vector<Block> m_blocks;
+    std::vector<TimePoint> m_onsets;
 };

@@ -1,6 +1,9 @@
 #include "programflow.h"
 
 #include <X11/keysym.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -40,4 +43,17 @@ ProgramStart openMainWindow(XDriver &x)
     if (!start.main)
         start.problem = "the main window was not mapped after the chooser's \"Ok\"";
     return start;
+}
+
+bool writeProgramSettings(const std::string &contents, std::string &problem)
+{
+    const char *config = std::getenv("XDG_CONFIG_HOME");
+    if (!config || !*config) {
+        problem = "XDG_CONFIG_HOME is not set; the program would use the user's own settings";
+        return false;
+    }
+    const std::filesystem::path folder = std::filesystem::path(config) / "Vorlent";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Vorlent.conf") << contents;
+    return true;
 }

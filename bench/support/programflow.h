@@ -33,3 +33,8 @@ struct ProgramStart
 // presses "Start" the moment it is mapped, then the chooser's "Ok" the moment
 // that is mapped, and waits for the main window.
 ProgramStart openMainWindow(XDriver &x);
+
+// Replaces the program's settings file with this INI text, in the settings
+// folder $XDG_CONFIG_HOME, which must be a private one. False, with the reason
+// in problem, when it is not set.
+bool writeProgramSettings(const std::string &contents, std::string &problem);

@@ -27,6 +27,16 @@ std::string fixed(double value, int decimals)
     return text;
 }
 
+std::string signedMs(double ms, int decimals)
+{
+    return (ms >= 0 ? "+" : "") + fixed(ms, decimals) + " ms";
+}
+
+std::string mib(long kib)
+{
+    return kib < 0 ? "?" : fixed(kib / 1024.0, 1) + " MiB";
+}
+
 std::string triple(const Summary &summary, int decimals)
 {
     if (summary.count == 0)

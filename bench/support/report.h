@@ -16,6 +16,10 @@ Summary summarize(std::vector<double> values);
 
 // "1.23": a number with the given number of decimals.
 std::string fixed(double value, int decimals = 2);
+// "+1.23 ms", "-0.40 ms": a time with its sign.
+std::string signedMs(double ms, int decimals = 2);
+// "28.4 MiB" for a size in KiB; "?" when it is unknown (negative).
+std::string mib(long kib);
 // "0.12 / 0.48 / 0.61 ms": median, 99th percentile and maximum.
 std::string triple(const Summary &summary, int decimals = 2);
 

@@ -129,6 +129,44 @@ void XDriver::click(xcb_window_t window, int x, int y)
     xcb_flush(m_connection);
 }
 
+uint32_t XDriver::Image::rgb(int x, int y) const
+{
+    const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+    return uint32_t(pixels[at + 2]) << 16 | uint32_t(pixels[at + 1]) << 8 | pixels[at];
+}
+
+XDriver::Image XDriver::image(xcb_window_t window, const Area &area)
+{
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(area.x),
+                      int16_t(area.y), uint16_t(area.width), uint16_t(area.height), ~0u),
+        nullptr);
+    Image image;
+    if (!reply)
+        return image;
+    const uint8_t *data = xcb_get_image_data(reply);
+    const auto length = std::size_t(xcb_get_image_data_length(reply));
+    if (length == std::size_t(area.width) * std::size_t(area.height) * 4) {
+        image.width = area.width;
+        image.height = area.height;
+        image.pixels.assign(data, data + length);
+    }
+    std::free(reply);
+    return image;
+}
+
+std::optional<XDriver::Area> XDriver::area(xcb_window_t window)
+{
+    xcb_get_geometry_reply_t *reply =
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+    if (!reply)
+        return std::nullopt;
+    const Area area{0, 0, reply->width, reply->height};
+    std::free(reply);
+    return area;
+}
+
 void XDriver::sync()
 {
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));

@@ -3,9 +3,11 @@
 #include "benchclock.h"
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -45,6 +47,33 @@ public:
     void keyUp(uint32_t keysym);
     // Clicks the first button at a point of the window.
     void click(xcb_window_t window, int x, int y);
+
+    struct Area
+    {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
+    // A part of a window's contents as the server holds them now, four bytes
+    // a pixel (blue, green, red, unused), as a 24-bit screen such as the
+    // benchmark command's Xvfb stores them. Empty when the window is not
+    // viewable or the area lies outside it.
+    struct Image
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> pixels;
+
+        // 0xRRGGBB
+        uint32_t rgb(int x, int y) const;
+        bool empty() const { return pixels.empty(); }
+        bool operator==(const Image &) const = default;
+        auto operator<=>(const Image &) const = default;
+    };
+    Image image(xcb_window_t window, const Area &area);
+    // The window's own size, at 0, 0; nothing when it is gone.
+    std::optional<Area> area(xcb_window_t window);
 
 private:
     void fakeKey(uint32_t keysym, uint8_t type);
