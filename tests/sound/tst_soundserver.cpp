@@ -1,19 +1,16 @@
 // PlayWav without a sound server, and once a server appears or comes back:
 // the test runs a PulseAudio server of its own, which it starts and stops.
 #include "platform/sound/mdlplayanduse.h"
+#include "pulseserver.h"
 #include "sinkrecorder.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
 namespace {
 
 constexpr double ToneHz = 1000;
-const QString Sink = QStringLiteral("vorlent_later");
 
 } // namespace
 
@@ -28,15 +25,12 @@ private Q_SLOTS:
     void soundComesBackWhenTheServerRestarts();
 
 private:
-    QString serverAddress() const { return QStringLiteral("unix:") + folder.filePath("native"); }
-    QString startServer();
-    void stopServer();
     bool playReturnsAtOnce();
     void checkToneIsHeard();
 
     QTemporaryDir folder;
     QString tone;
-    QProcess server;
+    PulseServer server{QStringLiteral("vorlent_later")};
 };
 
 void TestSoundServer::initTestCase()
@@ -45,55 +39,12 @@ void TestSoundServer::initTestCase()
     tone = folder.filePath(QStringLiteral("Tone.wav"));
     QVERIFY(writeToneWav(tone, ToneHz, 0.5));
     // Before the first cue: the output connects to whatever this names.
-    qputenv("PULSE_SERVER", serverAddress().toLocal8Bit());
+    qputenv("PULSE_SERVER", server.address().toLocal8Bit());
 }
 
 void TestSoundServer::cleanupTestCase()
 {
-    stopServer();
-}
-
-QString TestSoundServer::startServer()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PULSE_RUNTIME_PATH"), folder.path());
-    server.setProcessEnvironment(environment);
-    server.setProcessChannelMode(QProcess::MergedChannels);
-    server.start(
-        QStringLiteral("pulseaudio"),
-        {QStringLiteral("--daemonize=no"), QStringLiteral("-n"),
-         QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
-         QStringLiteral("--disable-shm=yes"), QStringLiteral("--use-pid-file=no"),
-         QStringLiteral("--system=no"),
-         QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") +
-             folder.filePath("native"),
-         QStringLiteral("--load=module-null-sink sink_name=%1 rate=48000 channels=2").arg(Sink),
-         QStringLiteral("--load=module-always-sink")});
-    if (!server.waitForStarted())
-        return QStringLiteral("cannot run pulseaudio: ") + server.errorString();
-
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && server.state() == QProcess::Running) {
-        QProcess info;
-        info.start(QStringLiteral("pactl"),
-                   {QStringLiteral("--server=") + serverAddress(), QStringLiteral("info")});
-        if (info.waitForFinished() && info.exitCode() == 0)
-            return QString();
-        QTest::qWait(100);
-    }
-    return QStringLiteral("pulseaudio did not come up: ") +
-           QString::fromLocal8Bit(server.readAll()).trimmed();
-}
-
-void TestSoundServer::stopServer()
-{
-    if (server.state() == QProcess::NotRunning)
-        return;
-    server.terminate();
-    if (!server.waitForFinished(5000)) {
-        server.kill();
-        server.waitForFinished();
-    }
+    server.stop();
 }
 
 bool TestSoundServer::playReturnsAtOnce()
@@ -107,7 +58,7 @@ bool TestSoundServer::playReturnsAtOnce()
 
 void TestSoundServer::checkToneIsHeard()
 {
-    SinkRecorder recorder(Sink, serverAddress());
+    SinkRecorder recorder(server.sink(), server.address());
     const QString error = recorder.start();
     if (!error.isEmpty())
         QFAIL(qPrintable(QStringLiteral("cannot record the private sink: ") + error));
@@ -126,23 +77,23 @@ void TestSoundServer::soundStartsWhenTheServerAppears()
     QVERIFY(playReturnsAtOnce());
     QTest::qWait(300);
 
-    const QString error = startServer();
+    const QString error = server.start();
     QVERIFY2(error.isEmpty(), qPrintable(error));
     checkToneIsHeard();
 }
 
 void TestSoundServer::soundComesBackWhenTheServerRestarts()
 {
-    if (server.state() == QProcess::NotRunning) {
-        const QString error = startServer();
+    if (!server.isRunning()) {
+        const QString error = server.start();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(playReturnsAtOnce());
     }
-    stopServer();
+    server.stop();
     QVERIFY(playReturnsAtOnce());
     QTest::qWait(300);
 
-    const QString error = startServer();
+    const QString error = server.start();
     QVERIFY2(error.isEmpty(), qPrintable(error));
     checkToneIsHeard();
 }

@@ -94,6 +94,10 @@ void TestWavFile::read_data()
     refused("no data chunk", riff(mono16));
     refused("no samples", riff(mono16 + chunk("data", QByteArray())));
     refused("less than one frame", riff(fmt(1, 2, 44100, 16) + chunk("data", "abc")));
+    // Files cut short on disk, their headers still claiming the whole.
+    const QByteArray whole = riff(mono16 + chunk("data", tenFrames16));
+    refused("cut inside the format chunk", whole.left(30));
+    refused("cut after the data chunk's header", whole.left(44));
 }
 
 void TestWavFile::read()

@@ -12,6 +12,11 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 class TestInfoWindows : public QObject
 {
@@ -130,6 +135,17 @@ private Q_SLOTS:
         QTest::newRow("Windows-1252")
             << QByteArray("caf\xe9 \x80\r\nna\xefve") << "café €\r\nnaïve\r\n"
             << 3;
+        QTest::newRow("Windows-1252, an accented letter last")
+            << QByteArray("caf\xe9") << "café\r\n"
+            << 2;
+        // A file cut off while it was written: the readable part, and a mark
+        // where the cut fell.
+        QTest::newRow("UTF-8 cut off inside its last character")
+            << QByteArray("caf\xc3\xa9 \xe2\x82\xac\r\nna\xc3") << "café €\r\nna\uFFFD\r\n"
+            << 3;
+        QTest::newRow("UTF-8 cut off inside a four-byte character")
+            << QByteArray("\xc3\xa9t\xc3\xa9 \xf0\x9f\x98") << "été \uFFFD\r\n"
+            << 2;
     }
 
     void textLoader()
@@ -156,6 +172,27 @@ private Q_SLOTS:
         auto *box = form<frmHotkeyInfo>()->txtHotkeyInfo;
         box->setText(QStringLiteral("left over\r\n"));
         box->loadTextFile(path);
+        QCOMPARE(box->text(), QStringLiteral("Could not read \"%1\".").arg(path));
+    }
+
+    // Opening a named pipe waits for a writer, so a viewer that opened one
+    // would hang. Should it wait, a writer comes after a while and goes at
+    // once, and the viewer reads an empty file instead of leaving its note.
+    void namedPipeLeavesANote()
+    {
+        const QString path = folder.filePath(QStringLiteral("pipe.txt"));
+        const QByteArray name = QFile::encodeName(path);
+        QFile::remove(path);
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        std::jthread writer([name](std::stop_token stop) {
+            for (int wait = 0; wait < 100 && !stop.stop_requested(); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close(fd);
+        });
+        auto *box = form<frmHotkeyInfo>()->txtHotkeyInfo;
+        box->loadTextFile(path);
+        writer.request_stop();
         QCOMPARE(box->text(), QStringLiteral("Could not read \"%1\".").arg(path));
     }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <cctype>
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <pulse/pulseaudio.h>
 #include <sys/stat.h>
@@ -22,20 +23,31 @@ using namespace std::chrono_literals;
 constexpr qint64 LargestSample = 16 * 1024 * 1024;
 // How long after its end a cue may still sound at the server.
 constexpr auto PlayingSlack = 250ms;
+// A cue that the server starts later than this after it was asked for would
+// announce a second that is over: a server that stood still (stopped, or
+// starved) and goes on plays everything it was asked for meanwhile.
+constexpr auto StaleAfter = 1s;
 
-// One version of a file: replacing or rewriting it changes one of these.
+bool operator==(const timespec &a, const timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// One version of a file: replacing or rewriting it changes one of these, and
+// so does a change of who may read it (the status change time), after which
+// the file is read again rather than played from the server's copy.
 struct FileVersion
 {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     timespec modified{};
+    timespec statusChanged{};
 
     bool operator==(const FileVersion &other) const
     {
         return device == other.device && inode == other.inode && size == other.size &&
-               modified.tv_sec == other.modified.tv_sec &&
-               modified.tv_nsec == other.modified.tv_nsec;
+               modified == other.modified && statusChanged == other.statusChanged;
     }
 };
 
@@ -44,7 +56,8 @@ std::optional<FileVersion> versionOf(const QByteArray &path)
     struct stat status;
     if (::stat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    return FileVersion{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+    return FileVersion{status.st_dev, status.st_ino, status.st_size, status.st_mtim,
+                       status.st_ctim};
 }
 
 // The name of a file's sample in the server's cache: the same for the same
@@ -75,6 +88,7 @@ public:
     void play(const QString &path) override
     {
         pending = QFile::encodeName(path);
+        pendingSince = Clock::now();
         startNext();
         // The request goes out now, not after the tick has been drawn.
         loop.runDeferred();
@@ -112,10 +126,14 @@ private:
         if (pending) {
             const QByteArray path = *pending;
             const std::optional<FileVersion> version = versionOf(path);
-            if (version && isUploaded(path, *version)) {
+            if (Clock::now() - pendingSince > StaleAfter) {
+                // Connecting or uploading took too long: the cue is dropped.
                 pending.reset();
                 cutOffPlaying();
-                playSample(path, uploaded.value(path).length);
+            } else if (version && isUploaded(path, *version)) {
+                pending.reset();
+                cutOffPlaying();
+                playSample(path, uploaded.value(path).length, pendingSince);
             } else if (version && startUpload(path, *version)) {
                 return;
             } else {
@@ -246,7 +264,7 @@ private:
         uploadSamples.clear();
     }
 
-    void playSample(const QByteArray &path, Clock::duration length)
+    void playSample(const QByteArray &path, Clock::duration length, Clock::time_point asked)
     {
         pa_proplist *properties = pa_proplist_new();
         pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
@@ -260,6 +278,7 @@ private:
             return;
         pa_operation_unref(operation);
         ++playsRequested;
+        playsAsked.push_back(asked);
         playingUntil = Clock::now() + length + PlayingSlack;
     }
 
@@ -269,12 +288,17 @@ private:
     {
         auto *self = static_cast<PulseCuePlayer *>(player);
         const quint64 answer = ++self->playsAnswered;
+        Clock::time_point asked = Clock::now();
+        if (!self->playsAsked.empty()) {
+            asked = self->playsAsked.front();
+            self->playsAsked.pop_front();
+        }
         if (index == PA_INVALID_INDEX) {
             // The sample is gone from the server (removed by hand, say):
             // every file is uploaded again on its next cue.
             self->uploaded.clear();
-        } else if (answer <= self->cutOffThrough) {
-            // Cut off before the server had named it.
+        } else if (answer <= self->cutOffThrough || Clock::now() - asked > StaleAfter) {
+            // Cut off before the server had named it, or started too late.
             self->killSinkInput(index);
         } else if (answer == self->playsRequested) {
             self->playingIndex = index;
@@ -310,12 +334,14 @@ private:
         toPreload.clear();
         uploaded.clear();
         playsRequested = playsAnswered = cutOffThrough = 0;
+        playsAsked.clear();
         playingIndex = PA_INVALID_INDEX;
     }
 
     PulseLoop loop; // first: it outlives the connection that uses it
     pa_context *context = nullptr;
     std::optional<QByteArray> pending; // the newest cue that has not started
+    Clock::time_point pendingSince;    // when PlayWav asked for it
     QList<QByteArray> toPreload;
     QHash<QByteArray, Sample> uploaded; // by path, as the server holds them
 
@@ -329,6 +355,7 @@ private:
     quint64 playsRequested = 0;
     quint64 playsAnswered = 0;
     quint64 cutOffThrough = 0;
+    std::deque<Clock::time_point> playsAsked; // of the requests not answered yet
     uint32_t playingIndex = PA_INVALID_INDEX;
     Clock::time_point playingUntil;
 };
