@@ -2,6 +2,7 @@
 # Installs the Debian packages that Vorlent needs and that are missing.
 #   install-deps.sh build   what building and running the program needs
 #   install-deps.sh test    that, plus the servers and tools of the tests
+#   install-deps.sh fuzz    that of build, plus clang and libFuzzer
 set -euo pipefail
 
 build_packages=(
@@ -15,10 +16,13 @@ test_packages=(
     xvfb xdotool x11-utils
     pulseaudio pulseaudio-utils
 )
+fuzz_packages=(clang libclang-rt-14-dev)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-build}" = "test" ]; then
     wanted+=("${test_packages[@]}")
+elif [ "${1:-build}" = "fuzz" ]; then
+    wanted+=("${fuzz_packages[@]}")
 fi
 
 missing=()
