@@ -27,4 +27,5 @@ VORLENT_BUILD_DIR=$build_dir "$top/scripts/build.sh" "${cmake_args[@]}"
 . "$top/scripts/servers.sh"
 trap stop_servers EXIT
 start_servers
-ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" "$@"
+# Most of the real-time tests wait on the clock, not the processor.
+ctest --test-dir "$build_dir" --output-on-failure -j"$(( $(nproc) * 2 ))" "$@"

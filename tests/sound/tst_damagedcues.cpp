@@ -5,6 +5,7 @@
 // of its samples; the countdown goes on in phase, with no message, and the
 // next cue plays.
 #include "app/application.h"
+#include "pulseserver.h"
 #include "runningcountdown.h"
 #include "sinkrecorder.h"
 
@@ -60,17 +61,18 @@ private Q_SLOTS:
     void damagedKlaxon();
 
 private:
+    PulseServer server{QStringLiteral("vorlent_damaged")};
     std::unique_ptr<SinkRecorder> recorder;
 };
 
 void TestDamagedCues::initTestCase()
 {
     setUpApplication(*qApp);
-    const QString sink = qEnvironmentVariable("VORLENT_TEST_SINK");
-    if (sink.isEmpty())
-        QFAIL("VORLENT_TEST_SINK is not set: run the tests with scripts/test.sh, which starts "
-              "the test sound server and its null sink");
-    recorder = std::make_unique<SinkRecorder>(sink);
+    // A sound server of the test's own, so that no other test's sound mixes in.
+    const QString started = server.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    qputenv("PULSE_SERVER", QFile::encodeName(server.address()));
+    recorder = std::make_unique<SinkRecorder>(server.sink(), server.address());
     const QString error = recorder->start();
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
@@ -79,6 +81,8 @@ void TestDamagedCues::cleanupTestCase()
 {
     cleanup();
     RunningCountdown::removeCueFiles();
+    recorder.reset();
+    server.stop();
 }
 
 void TestDamagedCues::init()

@@ -2,6 +2,7 @@
 // sink of the test command's PulseAudio server and analysed in 10 ms windows.
 #include "platform/programend.h"
 #include "platform/sound/mdlplayanduse.h"
+#include "pulseserver.h"
 #include "sinkrecorder.h"
 
 #include <QElapsedTimer>
@@ -41,15 +42,16 @@ private:
     QList<qint16> soundOfCue(const QString &path);
 
     QTemporaryDir folder;
+    PulseServer server{QStringLiteral("vorlent_playwav")};
     std::unique_ptr<SinkRecorder> recorder;
 };
 
 void TestPlayWav::initTestCase()
 {
-    const QString sink = qEnvironmentVariable("VORLENT_TEST_SINK");
-    if (sink.isEmpty())
-        QFAIL("VORLENT_TEST_SINK is not set: run the tests with scripts/test.sh, which starts "
-              "the test sound server and its null sink");
+    // A sound server of the test's own, so that no other test's sound mixes in.
+    const QString started = server.start();
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    qputenv("PULSE_SERVER", QFile::encodeName(server.address()));
     QVERIFY(folder.isValid());
     QVERIFY(writeToneWav(file(QStringLiteral("Long.wav")), LongToneHz, 1.5));
     QVERIFY(writeToneWav(file(QStringLiteral("Short.wav")), ShortToneHz, 0.5));
@@ -70,7 +72,7 @@ void TestPlayWav::initTestCase()
     deep.write(wide);
     deep.close();
 
-    recorder = std::make_unique<SinkRecorder>(sink);
+    recorder = std::make_unique<SinkRecorder>(server.sink(), server.address());
     const QString error = recorder->start();
     if (!error.isEmpty())
         QFAIL(qPrintable(QStringLiteral("cannot record the test sink: ") + error));
