@@ -6,7 +6,7 @@
 set -euo pipefail
 
 build_packages=(
-    cmake ninja-build g++ pkg-config
+    cmake make g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libpulse-dev
     libxcb1-dev libxcb-xinput-dev libxcb-keysyms1-dev libxcb-xtest0-dev
