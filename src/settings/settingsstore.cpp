@@ -124,24 +124,27 @@ bool keepUnreadableFile(const QString &path)
     return true;
 }
 
+// Says the message about the file on stderr, the first time for that file.
+void reportOnce(QSet<QString> &reported, const QString &path, const char *message)
+{
+    if (reported.contains(path))
+        return;
+    reported.insert(path);
+    qWarning(message, qUtf8Printable(path));
+}
+
 void reportUnwritable(const QString &path)
 {
-    if (reportedUnwritable.contains(path))
-        return;
-    reportedUnwritable.insert(path);
-    qWarning("Vorlent: the settings file %s cannot be written; this run's settings are kept "
-             "until the program ends and written as soon as the file can take them.",
-             qUtf8Printable(path));
+    reportOnce(reportedUnwritable, path,
+               "Vorlent: the settings file %s cannot be written; this run's settings are kept "
+               "until the program ends and written as soon as the file can take them.");
 }
 
 void reportUnreadable(const QString &path)
 {
-    if (reportedUnreadable.contains(path))
-        return;
-    reportedUnreadable.insert(path);
-    qWarning("Vorlent: the settings file %s cannot be read; settings that were not read from it "
-             "before take their defaults, and no default is written over it.",
-             qUtf8Printable(path));
+    reportOnce(reportedUnreadable, path,
+               "Vorlent: the settings file %s cannot be read; settings that were not read from "
+               "it before take their defaults, and no default is written over it.");
 }
 
 // Whether the file may hold values that cannot be read: it is there but
