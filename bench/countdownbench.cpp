@@ -8,12 +8,12 @@
 // a PulseAudio server whose null sink is named by VORLENT_TEST_SINK.
 
 #include "app/application.h"
-#include "app/windowregistry.h"
 #include "cuerecorder.h"
 #include "options.h"
 #include "platform/deadlinetimer.h"
 #include "report.h"
 #include "windows/frmmain.h"
+#include "windows/programwindows.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -218,7 +218,7 @@ int main(int argc, char *argv[])
     if (!recorderError.empty())
         printNote("Cue latency not measured: " + recorderError + ".");
 
-    WindowRegistry windows;
+    ProgramWindows windows;
     windows.show<frmMain>();
     frmMain *window = windows.window<frmMain>();
     // A period of 12 s with every warning on: every cue of the schedule plays,

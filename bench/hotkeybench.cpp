@@ -8,10 +8,10 @@
 #include "app/application.h"
 #include "cuerecorder.h"
 #include "options.h"
-#include "platform/hotkeys/vbhotkey.h"
 #include "platform/programfolder.h"
 #include "platform/sound/mdlplayanduse.h"
 #include "report.h"
+#include "windows/vbhotkey.h"
 #include "xdriver.h"
 
 #include <QApplication>

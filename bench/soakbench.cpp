@@ -60,12 +60,12 @@ const std::string Settings = "[Settings]\nCheck1=1\nCheck2=1\nCheck3=1\nCheck4=1
 
 // The cues besides the maps' announcements.
 namespace Cues {
-const QString Warning = QStringLiteral("\\Warning.wav"); // 10 s left
-const QString Klaxon = QStringLiteral("\\Klaxon.wav");   // 5 s
-const QString Ding = QStringLiteral("\\Ding.wav");       // 3, 2 and 1 s
-const QString Spawn = QStringLiteral("\\BigExplosion.wav");
-const QString AlliesTeam = QStringLiteral("\\AlliesTeam.wav");
-const QString AxisTeam = QStringLiteral("\\AxisTeam.wav");
+const QString Warning = cueFileName(Cue::Warning).toString(); // 10 s left
+const QString Klaxon = cueFileName(Cue::Klaxon).toString();   // 5 s
+const QString Ding = cueFileName(Cue::Ding).toString();       // 3, 2 and 1 s
+const QString Spawn = cueFileName(Cue::BigExplosion).toString();
+const QString AlliesTeam = cueFileName(Cue::AlliesTeam).toString();
+const QString AxisTeam = cueFileName(Cue::AxisTeam).toString();
 } // namespace Cues
 
 // A press comes at least this long after the one before.
@@ -126,7 +126,7 @@ Map mapAt(int position)
 {
     const RotationStop &stop = standardRotation[std::size_t(position) - 1];
     const QStringList fields = presetFields(stop.preset.toString());
-    return {stop.sound.toString(), fields.at(2).toInt(), fields.at(4).toInt()};
+    return {cueFileName(stop.cue).toString(), fields.at(2).toInt(), fields.at(4).toInt()};
 }
 
 // What the program should show and sound, followed from the same inputs as
@@ -245,7 +245,7 @@ int largestCount()
     return largest;
 }
 
-struct Cue
+struct DueCue
 {
     TimePoint at;
     QString sound;
@@ -261,7 +261,7 @@ public:
         QStringList sounds{Cues::Warning, Cues::Klaxon,     Cues::Ding,
                            Cues::Spawn,   Cues::AlliesTeam, Cues::AxisTeam};
         for (const RotationStop &stop : standardRotation)
-            sounds.append(stop.sound.toString());
+            sounds.append(cueFileName(stop.cue).toString());
         for (const QString &sound : sounds) {
             QFile file(programFile(folder, sound));
             const auto wav =
@@ -283,11 +283,11 @@ private:
 // Whether a press at this moment keeps every cue apart: the last cue has
 // ended before the press's own cue begins, and that one before the next
 // ticks' cues.
-bool keepsCuesApart(const Expected &expected, const std::vector<Cue> &heard, Press press,
+bool keepsCuesApart(const Expected &expected, const std::vector<DueCue> &heard, Press press,
                     TimePoint at, const CueLengths &lengths)
 {
     Expected after = expected;
-    std::vector<Cue> cues;
+    std::vector<DueCue> cues;
     if (!heard.empty())
         cues.push_back(heard.back());
     if (const QString sound = after.press(press, at); !sound.isEmpty())
@@ -505,7 +505,7 @@ int main(int argc, char *argv[])
     x.focus(XCB_NONE);
     std::this_thread::sleep_for(500ms);
 
-    std::vector<Cue> cues;
+    std::vector<DueCue> cues;
     std::vector<TickSeen> ticks;
     std::vector<Mismatch> mismatches;
     std::vector<RssSample> rss;
@@ -664,7 +664,7 @@ int main(int argc, char *argv[])
     const auto firstOnset = onset;
     std::vector<double> latencies;
     std::vector<std::string> lost;
-    for (const Cue &cue : cues) {
+    for (const DueCue &cue : cues) {
         while (onset != onsets.end() && *onset < cue.at - CueEarly)
             ++onset;
         if (onset != onsets.end() && *onset < cue.at + CueLate) {

@@ -1,18 +1,17 @@
-// CountdownTick over arbitrary countdown texts, spawn time texts, switch
-// values and program folders.
+// CountdownTick over arbitrary countdown texts, spawn time texts and switch
+// values.
 //
 // Input, one item per line (LF):
 //   1. the five switch values Check1 to Check5, decimal, separated by blanks
 //      (any int: larger numbers wrap around 32 bits, missing ones are 0);
 //   2. the countdown text;
-//   3. the spawn time text;
-//   4. the program folder (optional; "/opt/vorlent" when absent).
+//   3. the spawn time text.
+// Further lines are ignored (older seeds name a program folder there).
 
 #include "countdown/countdowntick.h"
 #include "countdown/numerictext.h"
 #include "fuzzcheck.h"
 
-#include <QFileInfo>
 #include <charconv>
 #include <cstdint>
 
@@ -34,28 +33,26 @@ TickInput tickInput(const QByteArray &bytes)
         input.switches[i] = wrappedInt(tokens.value(qsizetype(i)));
     input.countdownText = QString::fromUtf8(lines.value(1));
     input.spawnTimeText = QString::fromUtf8(lines.value(2));
-    input.programFolder =
-        lines.size() > 3 ? QString::fromUtf8(lines[3]) : QStringLiteral("/opt/vorlent");
     return input;
+}
+
+QString fileName(Cue cue)
+{
+    return cueFileName(cue).mid(1).toString();
 }
 
 QString describe(const TickInput &input, const TickOutcome &outcome)
 {
-    return QStringLiteral("countdown %1, spawn time %2, switches %3 %4 %5 %6 %7, folder %8 -> "
-                          "text %9, sound %10, stop %11")
+    return QStringLiteral("countdown %1, spawn time %2, switches %3 %4 %5 %6 %7 -> "
+                          "text %8, cue %9, stop %10")
         .arg(quoted(input.countdownText), quoted(input.spawnTimeText))
         .arg(input.switches[0])
         .arg(input.switches[1])
         .arg(input.switches[2])
         .arg(input.switches[3])
         .arg(input.switches[4])
-        .arg(quoted(input.programFolder), quoted(outcome.countdownText), quoted(outcome.soundPath))
+        .arg(quoted(outcome.countdownText), quoted(fileName(outcome.cue)))
         .arg(int(outcome.stop));
-}
-
-QString fileName(const QString &path)
-{
-    return QFileInfo(path).fileName();
 }
 
 // The warning of a count after the decrement: which switch, which file.
@@ -75,13 +72,11 @@ void checkTick(const TickInput &input, const TickOutcome &outcome)
     const auto shown = [&] { return describe(input, outcome); };
     // At most one sound, and only one that the countdown's sounds name, so
     // that Start can ready every cue ahead of its first use.
-    FUZZ_CHECK(outcome.soundPath.isEmpty() ||
-                   countdownSounds(input.programFolder).contains(outcome.soundPath),
-               shown());
+    FUZZ_CHECK(outcome.cue == Cue::None || countdownCues().contains(outcome.cue), shown());
 
     if (input.countdownText.isEmpty()) {
         FUZZ_CHECK(outcome.stop == TickStop::NoTimeSet, shown());
-        FUZZ_CHECK(outcome.countdownText.isEmpty() && outcome.soundPath.isEmpty(), shown());
+        FUZZ_CHECK(outcome.countdownText.isEmpty() && outcome.cue == Cue::None, shown());
         return;
     }
     const IntegerResult current = textToInteger(input.countdownText);
@@ -89,7 +84,7 @@ void checkTick(const TickInput &input, const TickOutcome &outcome)
         // Nothing is counted, nothing changes.
         FUZZ_CHECK(outcome.stop == TickStop::CannotCount, shown());
         FUZZ_CHECK(outcome.countdownText == input.countdownText, shown());
-        FUZZ_CHECK(outcome.soundPath.isEmpty(), shown());
+        FUZZ_CHECK(outcome.cue == Cue::None, shown());
         return;
     }
 
@@ -99,7 +94,7 @@ void checkTick(const TickInput &input, const TickOutcome &outcome)
     const int count = current.value - 1;
     if (count == 0) {
         FUZZ_CHECK(outcome.countdownText == input.spawnTimeText, shown());
-        FUZZ_CHECK(fileName(outcome.soundPath) == u"BigExplosion.wav", shown());
+        FUZZ_CHECK(fileName(outcome.cue) == u"BigExplosion.wav", shown());
         return;
     }
     FUZZ_CHECK(outcome.countdownText == integerToText(count), shown());
@@ -112,7 +107,7 @@ void checkTick(const TickInput &input, const TickOutcome &outcome)
         if (value == 1 || (warning.count == 3 && value != 0))
             expectedFile = QString::fromUtf16(warning.file);
     }
-    FUZZ_CHECK(fileName(outcome.soundPath) == expectedFile, shown());
+    FUZZ_CHECK(fileName(outcome.cue) == expectedFile, shown());
 }
 
 // A whole spawn time N of at least 1: started with its text, the countdown
@@ -134,7 +129,7 @@ void checkPeriod(const TickInput &start)
         FUZZ_CHECK(outcome.countdownText ==
                        (spawns ? start.spawnTimeText : integerToText(period.value - tick)),
                    shown());
-        FUZZ_CHECK((fileName(outcome.soundPath) == u"BigExplosion.wav") == spawns, shown());
+        FUZZ_CHECK((fileName(outcome.cue) == u"BigExplosion.wav") == spawns, shown());
         input.countdownText = outcome.countdownText;
     }
 }

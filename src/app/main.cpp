@@ -1,6 +1,5 @@
 #include "app/application.h"
-#include "app/windowregistry.h"
-#include "windows/frmsplashscreenimg.h"
+#include "windows/programwindows.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -14,10 +13,10 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     setUpApplication(app);
-    WindowRegistry windows;
+    ProgramWindows windows;
     // The program opens on the splash window. Its load handler may refuse a
     // second instance and end the program before anything is shown.
-    windows.show<frmSplashscreenIMG>();
+    windows.show(WindowId::Splash);
     if (windows.hasEnded())
         return 0;
     return app.exec();

@@ -1,9 +1,7 @@
 #include "countdowntick.h"
 
 #include "countdown/numerictext.h"
-#include "platform/programfolder.h"
 
-#include <QStringView>
 #include <limits>
 
 namespace {
@@ -13,17 +11,17 @@ struct WarningRow
     int switchIndex;   // 0 for Check1 ... 4 for Check5
     bool grayedPasses; // true: any value other than 0 passes; false: only 1
     int count;         // the count after the decrement that sounds the row
-    QStringView sound;
+    Cue cue;
 };
 
 // The warning schedule. A grayed Check3 still sounds the 3-second warning;
 // the other rows need a plainly checked switch.
 constexpr WarningRow warningSchedule[] = {
-    {0, false, 10, u"\\Warning.wav"}, {1, false, 5, u"\\Klaxon.wav"}, {2, true, 3, u"\\Ding.wav"},
-    {3, false, 2, u"\\Ding.wav"},     {4, false, 1, u"\\Ding.wav"},
+    {0, false, 10, Cue::Warning}, {1, false, 5, Cue::Klaxon}, {2, true, 3, Cue::Ding},
+    {3, false, 2, Cue::Ding},     {4, false, 1, Cue::Ding},
 };
 
-constexpr QStringView spawnSound = u"\\BigExplosion.wav";
+constexpr Cue spawnCue = Cue::BigExplosion;
 
 bool switchPasses(const WarningRow &row, int value)
 {
@@ -34,7 +32,7 @@ bool switchPasses(const WarningRow &row, int value)
 
 TickOutcome CountdownTick(const TickInput &input)
 {
-    TickOutcome outcome{input.countdownText, QString(), TickStop::None};
+    TickOutcome outcome{input.countdownText, Cue::None, TickStop::None};
 
     if (!outcome.countdownText.isEmpty()) {
         const IntegerResult current = textToInteger(outcome.countdownText);
@@ -48,10 +46,10 @@ TickOutcome CountdownTick(const TickInput &input)
         // The counts differ, so at most one of these sounds.
         for (const WarningRow &row : warningSchedule) {
             if (switchPasses(row, input.switches[size_t(row.switchIndex)]) && count == row.count)
-                outcome.soundPath = programFile(input.programFolder, row.sound);
+                outcome.cue = row.cue;
         }
         if (count == 0)
-            outcome.soundPath = programFile(input.programFolder, spawnSound);
+            outcome.cue = spawnCue;
     }
 
     if (outcome.countdownText.isEmpty())
@@ -61,15 +59,14 @@ TickOutcome CountdownTick(const TickInput &input)
     return outcome;
 }
 
-QStringList countdownSounds(const QString &programFolder)
+QList<Cue> countdownCues()
 {
-    QStringList paths{programFile(programFolder, spawnSound)};
+    QList<Cue> cues{spawnCue};
     for (const WarningRow &row : warningSchedule) {
-        const QString path = programFile(programFolder, row.sound);
-        if (!paths.contains(path))
-            paths.append(path);
+        if (!cues.contains(row.cue))
+            cues.append(row.cue);
     }
-    return paths;
+    return cues;
 }
 
 QString cannotCountMessage(const QString &countdownText)

@@ -1,19 +1,19 @@
 #pragma once
 
+#include "countdown/cue.h"
+
+#include <QList>
 #include <QString>
-#include <QStringList>
 #include <array>
 
-// What one second of the countdown reads: the countdown label's text, the
-// spawn time as entered, the values of the five warning switches Check1 to
-// Check5 (0 unchecked, 1 checked, 2 grayed) and the program folder that
-// holds the sound files.
+// What one second of the countdown reads: the count as shown, the spawn time
+// as entered and the values of the five warning switches Check1 to Check5 (0
+// unchecked, 1 checked, 2 grayed).
 struct TickInput
 {
     QString countdownText;
     QString spawnTimeText;
     std::array<int, 5> switches{};
-    QString programFolder;
 };
 
 enum class TickStop
@@ -23,12 +23,12 @@ enum class TickStop
     CannotCount, // the countdown text is no 16-bit count, or the count is at -32768
 };
 
-// The new countdown text, the sound to hand to PlayWav (empty: none) and
-// whether the caller must stop the countdown.
+// The new countdown text, the cue to play (Cue::None: none) and whether the
+// caller must stop the countdown.
 struct TickOutcome
 {
     QString countdownText;
-    QString soundPath;
+    Cue cue = Cue::None;
     TickStop stop = TickStop::None;
 };
 
@@ -37,8 +37,8 @@ struct TickOutcome
 // starts the next period from the spawn time text, in the same tick.
 TickOutcome CountdownTick(const TickInput &input);
 
-// Every sound file that a countdown may play, once each.
-QStringList countdownSounds(const QString &programFolder);
+// Every cue that a countdown may play, once each.
+QList<Cue> countdownCues();
 
 // The text the caller shows when a tick yields TickStop::CannotCount.
 QString cannotCountMessage(const QString &countdownText);

@@ -1,26 +1,20 @@
 #pragma once
 
-#include <QObject>
+#include "countdown/ticktimer.h"
 
-#include <algorithm>
 #include <chrono>
-#include <climits>
 #include <functional>
+#include <memory>
 
-class QSocketNotifier;
-class QTimer;
+class DeadlineWakeup;
 
 // The countdown's 1000 ms timer. Its ticks follow fixed deadlines: the n-th
 // tick after a (re)start is due exactly n seconds after it, never n seconds
 // plus the lateness that earlier ticks piled up. When the event loop was held
 // up past one or more deadlines, the next firing reports every tick that fell
-// due, so the count can catch up at once.
-//
-// On Linux it waits on a timerfd, to the nanosecond: a QTimer's wait is
-// rounded up to whole milliseconds, twice over with the glib event loop, which
-// made every tick up to 2 ms late. Elsewhere it falls back to a precise QTimer.
-// While disabled nothing is armed at all: no wake-ups.
-class DeadlineTimer : public QObject
+// due, so the count can catch up at once. While disabled nothing is armed at
+// all: no wake-ups.
+class DeadlineTimer : public TickTimer
 {
     Q_OBJECT
 
@@ -31,29 +25,19 @@ public:
     explicit DeadlineTimer(QObject *parent = nullptr);
     ~DeadlineTimer() override;
 
-    bool isEnabled() const { return m_enabled; }
-    // Enabling starts a full interval from now, also when already enabled.
-    void setEnabled(bool enabled);
-    // Starts a full interval from now if enabled; nothing when disabled.
-    void restartPhase();
+    bool isEnabled() const override { return m_enabled; }
+    void setEnabled(bool enabled) override;
+    void restartPhase() override;
 
     // The monotonic clock the deadlines are measured on. Tests install a fake
     // one and call handleDeadline() themselves.
     void setClock(Clock clock);
     void handleDeadline();
 
-Q_SIGNALS:
-    // dueTicks is 1 for a tick on time, more when earlier ones were held up.
-    void timeout(int dueTicks);
-
 private:
     void arm();
-    void wakeAfter(std::chrono::nanoseconds delay);
-    void stopWaking();
 
-    int m_timerFd = -1;
-    QSocketNotifier *m_timerFdNotifier = nullptr;
-    QTimer *m_fallbackTimer = nullptr; // where there is no timerfd
+    std::unique_ptr<DeadlineWakeup> m_wakeup;
     Clock m_clock;
     bool m_enabled = false;
     std::chrono::nanoseconds m_phaseStart{};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "countdown/cue.h"
+
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -7,58 +9,57 @@
 
 // The map rotations of the rotation hotkey, one per game mode. Position n of a
 // rotation (counted from 1, as the stored positions are) is element n - 1.
-// Each map has the cue that announces it, a file of the program folder named
-// with a leading backslash, and the preset text that the hotkey puts into the
-// map chooser. The rotations visit the maps of their mode's preset list in the
+// Each map has the cue that announces it and the preset text that the hotkey
+// puts into the map chooser. The rotations visit the maps of their mode's preset list in the
 // order the sorted list shows them, with the same periods.
 struct RotationStop
 {
-    QStringView sound;
+    Cue cue;
     QStringView preset;
 };
 
 // 6 vs 6 (Stopwatch game): position stored under "tcheck".
 inline constexpr std::array<RotationStop, 10> sixVsSixRotation{{
-    {u"\\Battery.wav", u"Battery allies 20 axis 30"},
-    {u"\\Caen.wav", u"Caen allied 30 axis 15"},
-    {u"\\Fueldump.wav", u"Fueldump allies 20 axis 30"},
-    {u"\\Goldrush_tournament.wav", u"Goldrush_tournament_edition allies 20 axis 30"},
-    {u"\\Oasis.wav", u"Oasis allies 20 axis 30"},
-    {u"\\Radar.wav", u"Radar allies 20 axis 30"},
-    {u"\\Railgun.wav", u"Railgun allies 30 axis 20"},
-    {u"\\Reactor_beta3.wav", u"Reactor_beta3 allies 25 axis 30"},
-    {u"\\Supply_depot_2.wav", u"Supply_depot2 allies 20 axis 30"},
-    {u"\\Tc_base.wav", u"Tc_base allies 20 axis 30"},
+    {Cue::Battery, u"Battery allies 20 axis 30"},
+    {Cue::Caen, u"Caen allied 30 axis 15"},
+    {Cue::Fueldump, u"Fueldump allies 20 axis 30"},
+    {Cue::GoldrushTournament, u"Goldrush_tournament_edition allies 20 axis 30"},
+    {Cue::Oasis, u"Oasis allies 20 axis 30"},
+    {Cue::Radar, u"Radar allies 20 axis 30"},
+    {Cue::Railgun, u"Railgun allies 30 axis 20"},
+    {Cue::ReactorBeta3, u"Reactor_beta3 allies 25 axis 30"},
+    {Cue::SupplyDepot2, u"Supply_depot2 allies 20 axis 30"},
+    {Cue::TcBase, u"Tc_base allies 20 axis 30"},
 }};
 
 // 3 vs 3 (Stopwatch game): position stored under "scheck".
 inline constexpr std::array<RotationStop, 9> threeVsThreeRotation{{
-    {u"\\Battery.wav", u"Battery allies 20 axis 30"},
-    {u"\\Et_beach.wav", u"Et_beach allies 25 axis 35"},
-    {u"\\Et_ice.wav", u"Et_Ice allies 30 axis 30"},
-    {u"\\Goldrush.wav", u"Goldrush allies 15 axis 20"},
-    {u"\\Oasis.wav", u"Oasis allies 15 axis 20"},
-    {u"\\Radar.wav", u"Radar allies 20 axis 30"},
-    {u"\\Railgun.wav", u"Railgun allies 20 axis 20"},
-    {u"\\Supply_depot_2.wav", u"Supply_depot2 allies 20 axis 30"},
-    {u"\\Tc_base.wav", u"Tc_base allies 20 axis 30"},
+    {Cue::Battery, u"Battery allies 20 axis 30"},
+    {Cue::EtBeach, u"Et_beach allies 25 axis 35"},
+    {Cue::EtIce, u"Et_Ice allies 30 axis 30"},
+    {Cue::Goldrush, u"Goldrush allies 15 axis 20"},
+    {Cue::Oasis, u"Oasis allies 15 axis 20"},
+    {Cue::Radar, u"Radar allies 20 axis 30"},
+    {Cue::Railgun, u"Railgun allies 20 axis 20"},
+    {Cue::SupplyDepot2, u"Supply_depot2 allies 20 axis 30"},
+    {Cue::TcBase, u"Tc_base allies 20 axis 30"},
 }};
 
 // Standard: position stored under "ccheck". Battery comes without the
 // trailing blank that the Standard list's item has; both give 20 and 30.
 inline constexpr std::array<RotationStop, 12> standardRotation{{
-    {u"\\Battery.wav", u"Battery allies 20 axis 30"},
-    {u"\\Caen.wav", u"Caen allied 25 axis 15"},
-    {u"\\Et_beach.wav", u"Et_beach allies 25 axis 35"},
-    {u"\\Et_ice.wav", u"Et_Ice allies 30 axis 30"},
-    {u"\\Fueldump.wav", u"Fueldump allies 20 axis 30"},
-    {u"\\Goldrush.wav", u"Goldrush allies 20 axis 30"},
-    {u"\\Oasis.wav", u"Oasis allies 20 axis 30"},
-    {u"\\Radar.wav", u"Radar allies 20 axis 30"},
-    {u"\\Railgun.wav", u"Railgun allies 20 axis 20"},
-    {u"\\Reactor_beta3.wav", u"Reactor_beta3 allies 25 axis 30"},
-    {u"\\Supply_depot_2.wav", u"Supply_depot2 allies 20 axis 30"},
-    {u"\\Tc_base.wav", u"Tc_base allies 20 axis 30"},
+    {Cue::Battery, u"Battery allies 20 axis 30"},
+    {Cue::Caen, u"Caen allied 25 axis 15"},
+    {Cue::EtBeach, u"Et_beach allies 25 axis 35"},
+    {Cue::EtIce, u"Et_Ice allies 30 axis 30"},
+    {Cue::Fueldump, u"Fueldump allies 20 axis 30"},
+    {Cue::Goldrush, u"Goldrush allies 20 axis 30"},
+    {Cue::Oasis, u"Oasis allies 20 axis 30"},
+    {Cue::Radar, u"Radar allies 20 axis 30"},
+    {Cue::Railgun, u"Railgun allies 20 axis 20"},
+    {Cue::ReactorBeta3, u"Reactor_beta3 allies 25 axis 30"},
+    {Cue::SupplyDepot2, u"Supply_depot2 allies 20 axis 30"},
+    {Cue::TcBase, u"Tc_base allies 20 axis 30"},
 }};
 
 // The map at a position of the rotation, or nullptr when the position lies

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/windowregistry.h"
 #include "ui_frmabout.h"
+#include "windows/windowregistry.h"
 
 #include <QDialog>
 

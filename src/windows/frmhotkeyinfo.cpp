@@ -1,5 +1,7 @@
 #include "frmhotkeyinfo.h"
 
+#include "platform/programfolder.h"
+
 frmHotkeyInfo::frmHotkeyInfo()
 {
     setupUi(this);
@@ -12,4 +14,11 @@ frmHotkeyInfo::frmHotkeyInfo()
 void frmHotkeyInfo::cmdExit_Click()
 {
     WindowRegistry::current().unload<frmHotkeyInfo>();
+}
+
+void frmHotkeyInfo::showFile()
+{
+    WindowRegistry::current().show<frmHotkeyInfo>();
+    form<frmHotkeyInfo>()->txtHotkeyInfo->loadTextFile(
+        programFile(programFolder(), u"\\HotKeyInfo.txt"));
 }

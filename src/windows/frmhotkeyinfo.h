@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/windowregistry.h"
 #include "ui_frmhotkeyinfo.h"
+#include "windows/windowregistry.h"
 
 #include <QWidget>
 
@@ -13,6 +13,10 @@ class frmHotkeyInfo : public QWidget, public Form, public Ui::frmHotkeyInfo
 
 public:
     frmHotkeyInfo();
+
+    // Shows the window, then reads "HotKeyInfo.txt" of the program folder into it,
+    // afresh at every opening.
+    static void showFile();
 
 private:
     void cmdExit_Click();

@@ -1,5 +1,7 @@
 #include "frmhowtouse.h"
 
+#include "platform/programfolder.h"
+
 frmHowToUse::frmHowToUse()
 {
     setupUi(this);
@@ -12,4 +14,11 @@ frmHowToUse::frmHowToUse()
 void frmHowToUse::cmdExit_Click()
 {
     WindowRegistry::current().unload<frmHowToUse>();
+}
+
+void frmHowToUse::showFile()
+{
+    WindowRegistry::current().show<frmHowToUse>();
+    form<frmHowToUse>()->txtInfo->loadTextFile(
+        programFile(programFolder(), u"\\HowtouseVorlent.txt"));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/windowregistry.h"
 #include "ui_frmhowtouse.h"
+#include "windows/windowregistry.h"
 
 #include <QWidget>
 
@@ -13,6 +13,10 @@ class frmHowToUse : public QWidget, public Form, public Ui::frmHowToUse
 
 public:
     frmHowToUse();
+
+    // Shows the window, then reads "HowtouseVorlent.txt" of the program folder into it,
+    // afresh at every opening.
+    static void showFile();
 
 private:
     void cmdExit_Click();

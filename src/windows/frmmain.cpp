@@ -1,19 +1,14 @@
 #include "frmmain.h"
 
 #include "artwork/artwork.h"
+#include "countdown/countdown.h"
 #include "countdown/countdowntick.h"
 #include "countdown/numerictext.h"
 #include "platform/deadlinetimer.h"
-#include "platform/hotkeys/vbhotkey.h"
-#include "platform/messagebox.h"
-#include "platform/programfolder.h"
-#include "platform/sound/mdlplayanduse.h"
-#include "windows/frmabout.h"
 #include "windows/frmhotkeyinfo.h"
 #include "windows/frmhowtouse.h"
-#include "windows/frmmapchoose.h"
-#include "windows/frmoptionsmenu.h"
-#include "windows/frmsplashscreenimg.h"
+#include "windows/messagebox.h"
+#include "windows/vbhotkey.h"
 
 #include <QLayout>
 
@@ -43,7 +38,8 @@ frmMain::frmMain()
     : SpawnTimer(new DeadlineTimer(this)), VBHotKeyStart(createHotkey(45, "VBHotKeyStart", this)),
       VBHotKeyStop(createHotkey(33, "VBHotKeyStop", this)),
       VBHotKeyReset(createHotkey(36, "VBHotKeyReset", this)),
-      VBHotKeyTeam(createHotkey(111, "VBHotKeyTeam", this))
+      VBHotKeyTeam(createHotkey(111, "VBHotKeyTeam", this)),
+      m_countdown(new Countdown(*SpawnTimer, m_cues, this))
 {
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -54,6 +50,10 @@ frmMain::frmMain()
     showButtonPicture(cmdStart, startButtonPicture());
     showButtonPicture(cmdStop, stopButtonPicture());
     Image1->setPixmap(QPixmap::fromImage(emblemPicture()));
+
+    connect(m_countdown, &Countdown::countChanged, lblShowEnemySpawn, &QLabel::setText);
+    connect(m_countdown, &Countdown::started, this, [this] { setInputEnabled(false); });
+    connect(m_countdown, &Countdown::stopped, this, &frmMain::countdownStopped);
 
     connect(cmdStart, &QPushButton::clicked, this, &frmMain::cmdStart_Click);
     connect(cmdStop, &QPushButton::clicked, this, &frmMain::cmdStop_Click);
@@ -73,15 +73,15 @@ frmMain::frmMain()
     });
     connect(txtNewSpawnTime, &QLineEdit::textChanged, this, &frmMain::txtNewSpawnTime_Change);
     connect(mnuDefault, &QAction::triggered, this,
-            [] { WindowRegistry::current().show<frmOptionsmenu>(); });
+            [] { WindowRegistry::current().show(WindowId::Options); });
     connect(mnuChooseMap, &QAction::triggered, this,
-            [] { WindowRegistry::current().show<frmMapchoose>(); });
-    connect(SpawnTimer, &DeadlineTimer::timeout, this, &frmMain::SpawnTimer_Timer);
+            [] { WindowRegistry::current().show(WindowId::MapChooser); });
     connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
     connect(cmdShowHKI, &QPushButton::clicked, this, &frmMain::cmdShowHKI_Click);
     connect(mnuHotkey, &QAction::triggered, this, &frmMain::cmdShowHKI_Click);
     connect(mnuHowToUse, &QAction::triggered, this, &frmMain::mnuHowToUse_Click);
-    connect(mnuAboutVorlent, &QAction::triggered, this, &frmMain::mnuAboutVorlent_Click);
+    connect(mnuAboutVorlent, &QAction::triggered, this,
+            [] { WindowRegistry::current().show(WindowId::About); });
     connect(VBHotKeyStart, &VBHotKey::HotkeyPressed, this, &frmMain::cmdStart_Click);
     connect(VBHotKeyStop, &VBHotKey::HotkeyPressed, this, &frmMain::cmdStop_Click);
     connect(VBHotKeyReset, &VBHotKey::HotkeyPressed, this, &frmMain::cmdReset_Click);
@@ -90,35 +90,38 @@ frmMain::frmMain()
 
 void frmMain::cmdStart_Click()
 {
-    if (!optAlliesTeam->isChecked() && !optAxisTeam->isChecked()) {
-        MsgBox(QStringLiteral("Please choose your team first..."), MsgBoxStyle::Plain,
-               QStringLiteral("LOL, please choose your team first..."));
-        SpawnTimer->setEnabled(false);
-        txtNewSpawnTime->setEnabled(true);
-        setOptionsMenuEnabled(true);
-        return;
-    }
-    // Enabling starts a full second from now, also while counting, so the
-    // spawn cue comes exactly the spawn time after the press.
-    SpawnTimer->setEnabled(true);
-    // The sound server gets the cues now, so the first of each is on time.
-    for (const QString &sound : countdownSounds(programFolder()))
-        PreloadWav(sound);
-    lblShowEnemySpawn->setText(txtNewSpawnTime->text());
-    txtNewSpawnTime->setEnabled(false);
-    setOptionsMenuEnabled(false);
+    m_countdown->start();
+}
+
+void frmMain::cmdStop_Click()
+{
+    m_countdown->stop();
+}
+
+void frmMain::cmdReset_Click()
+{
+    m_countdown->reset();
 }
 
 // The countdown runs for the enemy team: Allies load the Axis default, Axis
 // the Allies default.
 void frmMain::optAlliesTeam_Click()
 {
-    txtNewSpawnTime->setText(form<frmOptionsmenu>()->txtAxisSpawndef->text());
+    chooseTeam(Team::Allies);
 }
 
 void frmMain::optAxisTeam_Click()
 {
-    txtNewSpawnTime->setText(form<frmOptionsmenu>()->txtAlliesSpawndef->text());
+    chooseTeam(Team::Axis);
+}
+
+void frmMain::chooseTeam(Team team)
+{
+    // The options window publishes the defaults to the countdown when it
+    // loads; the first team choice loads it, from the store.
+    WindowRegistry::current().window(WindowId::Options);
+    m_countdown->setTeam(team);
+    txtNewSpawnTime->setText(m_countdown->enemySpawnTime());
 }
 
 // Switches to the other team (to Allies when none is chosen yet), announces
@@ -130,10 +133,10 @@ void frmMain::VBHotKeyTeam_HotkeyPressed()
     // time box; the exclusive group deselects the other option, which raises
     // nothing.
     if (optAlliesTeam->isChecked()) {
-        PlayWav(programFile(programFolder(), u"\\AxisTeam.wav"));
+        PlayCue(Cue::AxisTeam);
         optAxisTeam->setChecked(true);
     } else {
-        PlayWav(programFile(programFolder(), u"\\AlliesTeam.wav"));
+        PlayCue(Cue::AlliesTeam);
         optAlliesTeam->setChecked(true);
     }
     cmdStop_Click();
@@ -150,20 +153,6 @@ void frmMain::RefreshEnemySpawnTime()
         optAlliesTeam_Click();
     else if (optAxisTeam->isChecked())
         optAxisTeam_Click();
-}
-
-void frmMain::cmdStop_Click()
-{
-    SpawnTimer->setEnabled(false);
-    txtNewSpawnTime->setEnabled(true);
-    setOptionsMenuEnabled(true);
-}
-
-void frmMain::cmdReset_Click()
-{
-    lblShowEnemySpawn->setText(txtNewSpawnTime->text());
-    // A reset while counting begins the period a full second from the press.
-    SpawnTimer->restartPhase();
 }
 
 void frmMain::formUnload()
@@ -183,39 +172,30 @@ void frmMain::UnloadAllAndEnd()
     // that run finds the others gone, leaves this unload (already under way)
     // alone and ends the program, after which nothing below has any effect.
     WindowRegistry &windows = WindowRegistry::current();
-    windows.unload<frmAbout>();
-    windows.unload<frmHowToUse>();
-    windows.unload<frmOptionsmenu>();
-    windows.unload<frmSplashscreenIMG>();
-    windows.unload<frmHotkeyInfo>();
-    windows.unload<frmMapchoose>();
-    windows.unload<frmMain>();
+    windows.unload(WindowId::About);
+    windows.unload(WindowId::HowToUse);
+    windows.unload(WindowId::Options);
+    windows.unload(WindowId::Splash);
+    windows.unload(WindowId::HotkeyInfo);
+    windows.unload(WindowId::MapChooser);
+    windows.unload(WindowId::Main);
     windows.end();
 }
 
 void frmMain::cmdShowHKI_Click()
 {
-    // Shown before the file is read, and read afresh at every opening.
-    WindowRegistry::current().show<frmHotkeyInfo>();
-    form<frmHotkeyInfo>()->txtHotkeyInfo->loadTextFile(
-        programFile(programFolder(), u"\\HotKeyInfo.txt"));
+    frmHotkeyInfo::showFile();
 }
 
 void frmMain::mnuHowToUse_Click()
 {
-    WindowRegistry::current().show<frmHowToUse>();
-    form<frmHowToUse>()->txtInfo->loadTextFile(
-        programFile(programFolder(), u"\\HowtouseVorlent.txt"));
-}
-
-void frmMain::mnuAboutVorlent_Click()
-{
-    WindowRegistry::current().show<frmAbout>();
+    frmHowToUse::showFile();
 }
 
 void frmMain::txtNewSpawnTime_Change()
 {
     const QString text = txtNewSpawnTime->text();
+    m_countdown->setSpawnTime(text);
     if (!isNumeric(text)) {
         MsgBox(QStringLiteral("Please, only use numbers from 1 to 99"));
         // Emptying a non-empty box is a change of its own: the check runs once
@@ -227,43 +207,27 @@ void frmMain::txtNewSpawnTime_Change()
         MsgBox(QStringLiteral("Please don't use a number under 1 second"));
         return;
     }
-    lblShowEnemySpawn->setText(text);
+    m_countdown->setCount(text);
 }
 
-void frmMain::SpawnTimer_Timer(int dueTicks)
+void frmMain::countdownStopped(StopReason reason)
 {
-    // Ticks that fell due while the program was held up are counted at once,
-    // so the label is right again; only this tick's cue is played.
-    QString sound;
-    for (int tick = 0; tick < dueTicks; ++tick) {
-        const TickOutcome outcome =
-            CountdownTick({lblShowEnemySpawn->text(), txtNewSpawnTime->text(), warningSwitches(),
-                           programFolder()});
-        switch (outcome.stop) {
-        case TickStop::NoTimeSet:
-            stopCountdownWithMessage(QStringLiteral("Please set a time first..."),
-                                     QStringLiteral("LOL, please choose a time..."));
-            return;
-        case TickStop::CannotCount:
-            stopCountdownWithMessage(cannotCountMessage(lblShowEnemySpawn->text()), QString());
-            return;
-        case TickStop::None:
-            break;
-        }
-        lblShowEnemySpawn->setText(outcome.countdownText);
-        sound = outcome.soundPath;
+    switch (reason) {
+    case StopReason::Asked:
+        break;
+    case StopReason::NoTeam:
+        MsgBox(QStringLiteral("Please choose your team first..."), MsgBoxStyle::Plain,
+               QStringLiteral("LOL, please choose your team first..."));
+        break;
+    case StopReason::NoTimeSet:
+        MsgBox(QStringLiteral("Please set a time first..."), MsgBoxStyle::Plain,
+               QStringLiteral("LOL, please choose a time..."));
+        break;
+    case StopReason::CannotCount:
+        MsgBox(cannotCountMessage(m_countdown->count()));
+        break;
     }
-    if (!sound.isEmpty())
-        PlayWav(sound);
-}
-
-void frmMain::stopCountdownWithMessage(const QString &text, const QString &title)
-{
-    // The timer stops before the box opens, so no tick can stack another box.
-    SpawnTimer->setEnabled(false);
-    MsgBox(text, MsgBoxStyle::Plain, title);
-    txtNewSpawnTime->setEnabled(true);
-    setOptionsMenuEnabled(true);
+    setInputEnabled(true);
 }
 
 bool frmMain::optionsMenuEnabled() const
@@ -271,21 +235,12 @@ bool frmMain::optionsMenuEnabled() const
     return mnuOptions->menuAction()->isEnabled();
 }
 
-void frmMain::setOptionsMenuEnabled(bool enabled)
+void frmMain::setInputEnabled(bool enabled)
 {
-    // The whole menu, with the shortcuts of its items: the options stay put
-    // while the countdown runs.
+    txtNewSpawnTime->setEnabled(enabled);
+    // The whole Options menu, with the shortcuts of its items: the options
+    // stay put while the countdown runs.
     mnuOptions->menuAction()->setEnabled(enabled);
     mnuDefault->setEnabled(enabled);
     mnuChooseMap->setEnabled(enabled);
-}
-
-std::array<int, 5> frmMain::warningSwitches() const
-{
-    // Reading the switches loads the options window, from the store, if needed.
-    std::array<int, 5> values{};
-    const auto boxes = form<frmOptionsmenu>()->checkBoxes();
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        values[i] = boxes[i]->value();
-    return values;
 }

@@ -1,17 +1,20 @@
 #pragma once
 
-#include "app/windowregistry.h"
+#include "platform/sound/programcues.h"
 #include "ui_frmmain.h"
+#include "windows/windowregistry.h"
 
 #include <QMainWindow>
 
-#include <array>
-
+class Countdown;
 class DeadlineTimer;
 class VBHotKey;
+enum class StopReason;
+enum class Team;
 
 // The main window: the team, the spawn time, the countdown and its controls.
-// Other windows reach its controls directly, as they are the program's state.
+// The countdown itself is a Countdown object; the window shows what it tells
+// and forwards its buttons, menu items and hotkeys to it.
 class frmMain : public QMainWindow, public Form, public Ui::frmMain
 {
     Q_OBJECT
@@ -29,6 +32,8 @@ public:
     VBHotKey *VBHotKeyStop;
     VBHotKey *VBHotKeyReset;
     VBHotKey *VBHotKeyTeam;
+
+    Countdown *countdown() const { return m_countdown; }
 
     void cmdStart_Click();
     void cmdStop_Click();
@@ -51,13 +56,14 @@ private:
     void mnuExit_Click();
     void optAlliesTeam_Click();
     void optAxisTeam_Click();
+    void chooseTeam(Team team);
     void VBHotKeyTeam_HotkeyPressed();
     void cmdShowHKI_Click();
     void mnuHowToUse_Click();
-    void mnuAboutVorlent_Click();
     void txtNewSpawnTime_Change();
-    void SpawnTimer_Timer(int dueTicks);
-    void stopCountdownWithMessage(const QString &text, const QString &title);
-    void setOptionsMenuEnabled(bool enabled);
-    std::array<int, 5> warningSwitches() const;
+    void countdownStopped(StopReason reason);
+    void setInputEnabled(bool enabled);
+
+    ProgramCues m_cues;
+    Countdown *m_countdown;
 };

@@ -2,14 +2,13 @@
 
 #include "artwork/artwork.h"
 #include "countdown/numerictext.h"
-#include "platform/hotkeys/vbhotkey.h"
-#include "platform/programfolder.h"
-#include "platform/sound/mdlplayanduse.h"
+#include "platform/sound/programcues.h"
 #include "presets/presets.h"
 #include "presets/rotation.h"
 #include "settings/settingsstore.h"
 #include "windows/frmmain.h"
 #include "windows/frmoptionsmenu.h"
+#include "windows/vbhotkey.h"
 
 #include <QLineEdit>
 #include <QScreen>
@@ -136,7 +135,7 @@ void frmMapchoose::stepRotation(std::span<const RotationStop> rotation, int posi
                                 const SettingKey &key)
 {
     if (const RotationStop *stop = rotationStop(rotation, position)) {
-        PlayWav(programFile(programFolder(), stop->sound));
+        PlayCue(stop->cue);
         // A change of the text runs ApplyPreset; the text already shown is no
         // change and applies nothing.
         cbbChooseMap->setEditText(stop->preset.toString());

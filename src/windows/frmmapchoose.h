@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/windowregistry.h"
 #include "ui_frmmapchoose.h"
+#include "windows/windowregistry.h"
 
 #include <QStringView>
 #include <QWidget>

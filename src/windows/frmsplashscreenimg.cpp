@@ -1,9 +1,9 @@
 #include "frmsplashscreenimg.h"
 
 #include "artwork/artwork.h"
-#include "platform/messagebox.h"
 #include "platform/singleinstance.h"
 #include "windows/frmmapchoose.h"
+#include "windows/messagebox.h"
 
 #include <QScreen>
 

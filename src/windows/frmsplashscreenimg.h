@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/windowregistry.h"
 #include "ui_frmsplashscreenimg.h"
+#include "windows/windowregistry.h"
 
 #include <QWidget>
 

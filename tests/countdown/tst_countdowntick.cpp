@@ -1,6 +1,5 @@
 #include "countdown/countdowntick.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <QTest>
 #include <functional>
@@ -22,7 +21,6 @@ char *toString(TickStop stop)
 
 namespace {
 
-const QString folder = QStringLiteral("/opt/vorlent");
 constexpr Switches allOn{1, 1, 1, 1, 1};
 constexpr Switches allOff{0, 0, 0, 0, 0};
 
@@ -50,15 +48,15 @@ Switches allBut(int index)
 QStringList runTicks(const QString &start, const QString &spawnTime, const Switches &switches,
                      int ticks, const std::function<void(int, TickInput &)> &beforeTick = {})
 {
-    TickInput input{start, spawnTime, switches, folder};
+    TickInput input{start, spawnTime, switches};
     QStringList shown;
     for (int tick = 1; tick <= ticks; ++tick) {
         if (beforeTick)
             beforeTick(tick, input);
         const TickOutcome outcome = CountdownTick(input);
         QString entry = outcome.countdownText;
-        if (!outcome.soundPath.isEmpty())
-            entry += QStringLiteral(" + ") + QFileInfo(outcome.soundPath).fileName();
+        if (outcome.cue != Cue::None)
+            entry += QStringLiteral(" + ") + cueFileName(outcome.cue).mid(1).toString();
         if (outcome.stop == TickStop::NoTimeSet) {
             shown << entry + QStringLiteral(" (no time set)");
             break;
@@ -90,7 +88,7 @@ private Q_SLOTS:
     void timeline();
     void switchChangesTakeEffectOnTheNextTick();
     void cannotCountMessage();
-    void countdownSoundsHoldEveryCue();
+    void countdownCuesHoldEveryCue();
 };
 
 void TestCountdownTick::oneTick_data()
@@ -213,9 +211,9 @@ void TestCountdownTick::oneTick()
     QFETCH(QString, sound);
     QFETCH(TickStop, stop);
 
-    const TickOutcome outcome = CountdownTick({countdown, spawnTime, switches, folder});
+    const TickOutcome outcome = CountdownTick({countdown, spawnTime, switches});
     QCOMPARE(outcome.countdownText, shown);
-    QCOMPARE(outcome.soundPath, sound.isEmpty() ? QString() : folder + u'/' + sound);
+    QCOMPARE(cueFileName(outcome.cue).mid(1).toString(), sound);
     QCOMPARE(outcome.stop, stop);
 }
 
@@ -325,21 +323,21 @@ void TestCountdownTick::cannotCountMessage()
 
 // What the main window hands to the sound server ahead of a countdown: every
 // cue that a period with every warning on plays, each once.
-void TestCountdownTick::countdownSoundsHoldEveryCue()
+void TestCountdownTick::countdownCuesHoldEveryCue()
 {
-    const QStringList sounds = countdownSounds(folder);
-    QCOMPARE(QSet<QString>(sounds.begin(), sounds.end()).size(), sounds.size());
-    TickInput input{QStringLiteral("12"), QStringLiteral("12"), allOn, folder};
-    QStringList played;
+    const QList<Cue> cues = countdownCues();
+    QCOMPARE(QSet<Cue>(cues.begin(), cues.end()).size(), cues.size());
+    TickInput input{QStringLiteral("12"), QStringLiteral("12"), allOn};
+    QList<Cue> played;
     for (int tick = 0; tick < 12; ++tick) {
         const TickOutcome outcome = CountdownTick(input);
         input.countdownText = outcome.countdownText;
-        if (!outcome.soundPath.isEmpty() && !played.contains(outcome.soundPath))
-            played.append(outcome.soundPath);
+        if (outcome.cue != Cue::None && !played.contains(outcome.cue))
+            played.append(outcome.cue);
     }
-    QCOMPARE(played.size(), sounds.size());
-    for (const QString &path : played)
-        QVERIFY2(sounds.contains(path), qPrintable(path));
+    QCOMPARE(played.size(), cues.size());
+    for (Cue cue : played)
+        QVERIFY2(cues.contains(cue), qPrintable(cueFileName(cue).toString()));
 }
 
 QTEST_APPLESS_MAIN(TestCountdownTick)

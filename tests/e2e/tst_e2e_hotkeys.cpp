@@ -5,14 +5,15 @@
 // keys through XTest. Message boxes and sounds are recorded, so that nothing
 // blocks and every announcement can be told apart.
 #include "app/application.h"
+#include "countdown/countdown.h"
 #include "otherclient.h"
 #include "platform/deadlinetimer.h"
 #include "platform/hotkeys/hotkeybackend.h"
-#include "platform/hotkeys/vbhotkey.h"
 #include "programfixture.h"
 #include "windows/frmmain.h"
 #include "windows/frmmapchoose.h"
 #include "windows/frmsplashscreenimg.h"
+#include "windows/vbhotkey.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -195,7 +196,7 @@ private:
         } else if (step == u"allies") {
             windows.loadedWindow<frmMain>()->optAlliesTeam->click();
         } else if (step.startsWith(u"label:")) {
-            windows.loadedWindow<frmMain>()->lblShowEnemySpawn->setText(step.mid(6));
+            windows.loadedWindow<frmMain>()->countdown()->setCount(step.mid(6));
         } else if (step == u"grab") {
             QVERIFY(other->grabKeyboard());
             grabbed = true;

@@ -2,7 +2,7 @@
 // and platform it is started with, then ends. Tests read its standard error
 // and exit status.
 
-#include "platform/hotkeys/vbhotkey.h"
+#include "windows/vbhotkey.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,7 +1,7 @@
 // Hotkey controls where there are no system-wide hotkeys: here the offscreen
 // platform, which may still find an X display in DISPLAY and must not use it.
 
-#include "platform/hotkeys/vbhotkey.h"
+#include "windows/vbhotkey.h"
 
 #include <QMetaProperty>
 #include <QSignalSpy>

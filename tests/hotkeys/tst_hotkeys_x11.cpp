@@ -4,8 +4,8 @@
 #include "fakemessageboxes.h"
 #include "otherclient.h"
 #include "platform/hotkeys/hotkeybackend.h"
-#include "platform/hotkeys/vbhotkey.h"
-#include "platform/messagebox.h"
+#include "windows/messagebox.h"
+#include "windows/vbhotkey.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,6 +12,7 @@
 #include "unprivileged.h"
 #include "windows/frmhotkeyinfo.h"
 #include "windows/frmhowtouse.h"
+#include "windows/programwindows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -117,7 +118,7 @@ void TestUnreadableFiles::unreadableTextLeavesANote()
 {
     QFETCH(bool, howToUse);
     TemporarySettings settings;
-    WindowRegistry windows;
+    ProgramWindows windows;
     QFile text(folder.filePath(QStringLiteral("Text%1.txt").arg(howToUse)));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("one\r\ntwo\r\n");

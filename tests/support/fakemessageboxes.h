@@ -1,10 +1,9 @@
 #pragma once
 
-#include "platform/messagebox.h"
+#include "windows/messagebox.h"
 
 #include <QList>
 #include <QStringList>
-
 #include <functional>
 
 // Records every message box instead of showing it, and returns at once.

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/windowregistry.h"
 #include "fakemessageboxes.h"
 #include "fakesound.h"
 #include "temporarysettings.h"
+#include "windows/programwindows.h"
 
 // One run of the program for a window test: a settings file of its own,
 // message boxes and sounds recorded instead of shown and played, and a fresh
@@ -14,5 +14,5 @@ struct ProgramFixture
     TemporarySettings settings;
     FakeMessageBoxes messages;
     FakeSound sound;
-    WindowRegistry windows;
+    ProgramWindows windows;
 };

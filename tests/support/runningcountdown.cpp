@@ -9,15 +9,15 @@
 
 namespace {
 
-struct Cue
+struct ToneCue
 {
     const char16_t *name;
     double hz;
 };
 
-constexpr Cue cues[] = {{u"Klaxon.wav", RunningCountdown::KlaxonHz},
-                        {u"Ding.wav", RunningCountdown::DingHz},
-                        {u"BigExplosion.wav", RunningCountdown::ExplosionHz}};
+constexpr ToneCue cues[] = {{u"Klaxon.wav", RunningCountdown::KlaxonHz},
+                            {u"Ding.wav", RunningCountdown::DingHz},
+                            {u"BigExplosion.wav", RunningCountdown::ExplosionHz}};
 
 // The count that the label shows n whole seconds after Start: down by one
 // each second, and the full spawn time again at what would be zero.
@@ -36,7 +36,7 @@ QString RunningCountdown::cueFile(const QString &name)
 
 bool RunningCountdown::writeCueFiles()
 {
-    for (const Cue &cue : cues) {
+    for (const ToneCue &cue : cues) {
         const QString path = cueFile(QString::fromUtf16(cue.name));
         QFile::remove(path);
         if (!writeToneWav(path, cue.hz, CueSeconds))
@@ -47,7 +47,7 @@ bool RunningCountdown::writeCueFiles()
 
 void RunningCountdown::removeCueFiles()
 {
-    for (const Cue &cue : cues)
+    for (const ToneCue &cue : cues)
         QFile::remove(cueFile(QString::fromUtf16(cue.name)));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/windowregistry.h"
 #include "fakemessageboxes.h"
 #include "temporarysettings.h"
+#include "windows/programwindows.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -68,7 +68,7 @@ public:
 private:
     TemporarySettings settings;
     FakeMessageBoxes boxes;
-    WindowRegistry windows;
+    ProgramWindows windows;
     frmMain *main = nullptr;
     void readLabel();
 

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "countdown/countdown.h"
 #include "countdown/numerictext.h"
 #include "platform/deadlinetimer.h"
 #include "programfixture.h"
@@ -183,7 +184,7 @@ private Q_SLOTS:
     void uncountableTextStopsWithAMessage()
     {
         run(QStringLiteral("allies start"));
-        main->lblShowEnemySpawn->setText(QStringLiteral("-32768"));
+        main->countdown()->setCount(QStringLiteral("-32768"));
         run(QStringLiteral("tick"));
         QCOMPARE(
             program->messages.texts().value(0),

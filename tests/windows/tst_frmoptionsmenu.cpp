@@ -1,6 +1,6 @@
 #include "app/application.h"
-#include "programfixture.h"
 #include "platform/deadlinetimer.h"
+#include "programfixture.h"
 #include "renders.h"
 #include "settings/settingsstore.h"
 #include "windows/frmmain.h"
@@ -33,15 +33,9 @@ class TestFrmOptionsmenu : public QObject
 private Q_SLOTS:
     void initTestCase() { setUpApplication(*qApp); }
 
-    void init()
-    {
-        program = std::make_unique<ProgramFixture>();
-    }
+    void init() { program = std::make_unique<ProgramFixture>(); }
 
-    void cleanup()
-    {
-        program.reset();
-    }
+    void cleanup() { program.reset(); }
 
     void designValues()
     {
@@ -137,7 +131,8 @@ private Q_SLOTS:
         program->settings.writes.clear();
 
         QTest::keyClicks(options->txtAlliesSpawndef, QStringLiteral("45"));
-        QCOMPARE(program->settings.onDisk().value(QStringLiteral("Alliesspw")), QStringLiteral("45"));
+        QCOMPARE(program->settings.onDisk().value(QStringLiteral("Alliesspw")),
+                 QStringLiteral("45"));
         QTest::keyClick(options->txtAlliesSpawndef, Qt::Key_Backspace);
         QTest::keyClick(options->txtAlliesSpawndef, Qt::Key_Backspace);
         QTest::keyClicks(options->txtAxisSpawndef, QStringLiteral("x"));
@@ -166,13 +161,14 @@ private Q_SLOTS:
         QVERIFY(!program->windows.isLoaded<frmOptionsmenu>());
         QCOMPARE(program->settings.onDisk().value(QStringLiteral("Check2")), QStringLiteral("1"));
 
-        // The next tick loads the window afresh, hidden, and warns again.
+        // The countdown follows the store again and warns, without loading the
+        // window in the middle of a tick; its next load shows the stored value.
         startCountdown(QStringLiteral("6"));
         tick();
         QCOMPARE(playedNames(), QStringList{QStringLiteral("Klaxon.wav")});
-        QVERIFY(program->windows.isLoaded<frmOptionsmenu>());
-        QVERIFY(!form<frmOptionsmenu>()->isVisible());
+        QVERIFY(!program->windows.isLoaded<frmOptionsmenu>());
         QCOMPARE(form<frmOptionsmenu>()->Check2->value(), 1);
+        QVERIFY(!form<frmOptionsmenu>()->isVisible());
     }
 
     void aClickOnlyChecksOrUnchecks()
@@ -233,7 +229,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, button);
         QFETCH(QString, team);
-        program->settings.store({{"Alliesspw", "20"}, {"Axisspw", "35"}, {"Check1", "0"}, {"Check3", "2"}});
+        program->settings.store(
+            {{"Alliesspw", "20"}, {"Axisspw", "35"}, {"Check1", "0"}, {"Check3", "2"}});
         frmMain *main = form<frmMain>();
         if (team == u"allies")
             main->optAlliesTeam->click();

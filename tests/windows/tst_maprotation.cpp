@@ -2,12 +2,12 @@
 // each press announces the next map of the selected mode, applies its preset
 // and stores the next position of that mode.
 #include "app/application.h"
-#include "platform/hotkeys/vbhotkey.h"
 #include "programfixture.h"
 #include "settings/settingsstore.h"
 #include "windows/frmmain.h"
 #include "windows/frmmapchoose.h"
 #include "windows/frmoptionsmenu.h"
+#include "windows/vbhotkey.h"
 
 #include <QPointer>
 #include <QtTest>

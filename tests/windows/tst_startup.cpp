@@ -1,7 +1,7 @@
 #include "app/application.h"
 #include "platform/deadlinetimer.h"
+#include "platform/lockfileguard.h"
 #include "platform/programend.h"
-#include "platform/singleinstance.h"
 #include "platform/sound/mdlplayanduse.h"
 #include "programfixture.h"
 #include "renders.h"

@@ -3,10 +3,10 @@
 // announces it, loads the new enemy's default and restarts the countdown.
 #include "app/application.h"
 #include "platform/deadlinetimer.h"
-#include "platform/hotkeys/vbhotkey.h"
 #include "programfixture.h"
 #include "windows/frmmain.h"
 #include "windows/frmoptionsmenu.h"
+#include "windows/vbhotkey.h"
 
 #include <QtTest>
 

@@ -1,12 +1,11 @@
-#include "app/windowregistry.h"
 #include "platform/programend.h"
+#include "windows/windowregistry.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
-
 #include <functional>
 
 namespace {

@@ -1,8 +1,6 @@
 #include "hotkeybackend.h"
 
-#include "platform/hotkeys/vbhotkey.h"
-
-#include <QPointer>
+#include <algorithm>
 #include <cstdio>
 
 std::shared_ptr<HotkeyBackend> HotkeyBackend::acquire()
@@ -16,28 +14,31 @@ std::shared_ptr<HotkeyBackend> HotkeyBackend::acquire()
     return backend;
 }
 
-void HotkeyBackend::watch(VBHotKey *control)
+void HotkeyBackend::watch(HotkeyWatch *watch)
 {
-    m_controls.append(control);
+    m_watches.append({watch, m_nextSerial++});
 }
 
-void HotkeyBackend::unwatch(VBHotKey *control)
+void HotkeyBackend::unwatch(HotkeyWatch *watch)
 {
-    m_controls.removeOne(control);
+    m_watches.removeIf([watch](const Watched &watched) { return watched.watch == watch; });
 }
 
 void HotkeyBackend::deliver(int vkey, bool logoHeld)
 {
-    // A handler may destroy controls, or make new ones, while we go through
-    // them: work on a guarded copy.
-    QList<QPointer<VBHotKey>> targets;
-    for (VBHotKey *control : std::as_const(m_controls)) {
-        if (control->vkey() == vkey && control->winkey() == logoHeld)
-            targets.append(control);
+    // A handler may remove watches, or add new ones, while we go through them:
+    // work on a copy, and skip a watch that is gone by then.
+    QList<Watched> targets;
+    for (const Watched &watched : std::as_const(m_watches)) {
+        if (watched.watch->vkey() == vkey && watched.watch->winkey() == logoHeld)
+            targets.append(watched);
     }
-    for (const QPointer<VBHotKey> &control : std::as_const(targets)) {
-        if (control)
-            control->press();
+    for (const Watched &target : std::as_const(targets)) {
+        const bool stillWatched =
+            std::any_of(m_watches.cbegin(), m_watches.cend(),
+                        [&](const Watched &watched) { return watched.serial == target.serial; });
+        if (stillWatched)
+            target.watch->keyPressed();
     }
 }
 

@@ -4,11 +4,24 @@
 #include <QString>
 #include <memory>
 
-class VBHotKey;
+// One watched key: what the back end needs of a hotkey control.
+class HotkeyWatch
+{
+public:
+    // The key as a Windows virtual-key code (45 Insert, 33 Page Up, 36 Home,
+    // 111 numeric keypad divide, 106 numeric keypad multiply), and whether
+    // the logo key must be held with it.
+    virtual int vkey() const = 0;
+    virtual bool winkey() const = 0;
+    virtual void keyPressed() = 0;
+
+protected:
+    ~HotkeyWatch() = default;
+};
 
 // Watches the keyboard system-wide for the hotkey controls. One back end
 // serves every control: it is made when the first control needs it and goes
-// with the last one. This class keeps the controls and hands a press to those
+// with the last one. This class keeps the watches and hands a press to those
 // of its key; a platform's subclass (chosen at build time) watches the keys.
 // On its own it is the back end of a platform without hotkeys: it never fires.
 class HotkeyBackend : public std::enable_shared_from_this<HotkeyBackend>
@@ -19,8 +32,8 @@ public:
     // The shared back end, made on first use.
     static std::shared_ptr<HotkeyBackend> acquire();
 
-    void watch(VBHotKey *control);
-    void unwatch(VBHotKey *control);
+    void watch(HotkeyWatch *watch);
+    void unwatch(HotkeyWatch *watch);
 
     // Handles at once every key event that the window system has sent so far,
     // so a caller (a test) can wait for the back end without sleeping.
@@ -28,12 +41,18 @@ public:
 
 protected:
     // A press of vkey with no modifier held, or with the logo key and no other
-    // modifier held (logoHeld). Reaches the controls of that key whose winkey
-    // matches; a control that a handler destroys meanwhile is skipped.
+    // modifier held (logoHeld). Reaches the watches of that key whose winkey
+    // matches; a watch that a handler removes meanwhile is skipped.
     void deliver(int vkey, bool logoHeld);
 
 private:
-    QList<VBHotKey *> m_controls;
+    struct Watched
+    {
+        HotkeyWatch *watch;
+        quint64 serial; // tells a watch from a later one at the same address
+    };
+    QList<Watched> m_watches;
+    quint64 m_nextSerial = 0;
 };
 
 // Made by the back end file of the build: the platform's back end, or, when

@@ -1,7 +1,6 @@
 #include "platform/sound/mdlplayanduse.h"
 
 #include "platform/programend.h"
-#include "platform/sound/pulsecueplayer.h"
 
 namespace {
 
@@ -11,7 +10,7 @@ SoundOutput &currentOutput()
 {
     if (installedOutput)
         return *installedOutput;
-    static const std::unique_ptr<SoundOutput> realOutput = createPulseCuePlayer();
+    static const std::unique_ptr<SoundOutput> realOutput = createSystemSoundOutput();
     return *realOutput;
 }
 

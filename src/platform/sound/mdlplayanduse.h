@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 // Plays a WAV file, given its full path, and returns at once. A newer cue cuts
 // off the one still playing; a missing or unplayable file, or no sound server,
@@ -24,3 +25,7 @@ public:
 
 // Replaces the output; nullptr restores the real one. The caller keeps ownership.
 void setSoundOutput(SoundOutput *output);
+
+// The real output of the build's sound back end (VORLENT_SOUND_BACKEND), made
+// at the first cue.
+std::unique_ptr<SoundOutput> createSystemSoundOutput();

@@ -4,6 +4,21 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+
+// The program's windows, for code that shows, loads or unloads a window
+// without knowing its class: a window that needs another goes through the
+// registry instead of including it, so no two windows include each other.
+enum class WindowId
+{
+    Main,
+    Options,
+    MapChooser,
+    Splash,
+    HotkeyInfo,
+    HowToUse,
+    About,
+};
 
 // A window of the program, as the registry sees it: its load and unload
 // handlers. Every window class derives from a QWidget class and from Form.
@@ -38,6 +53,10 @@ protected:
 // - end() ends the program: every window is gone, no handler runs any more,
 //   and nothing may show a window, play a sound or write a setting. The
 //   program also ends when its last loaded window is unloaded.
+//
+// Windows are named by their class (window<frmMain>()) where the caller knows
+// it, or by their WindowId once the class is registered (programwindows.h
+// registers the program's seven).
 class WindowRegistry : public QObject
 {
     Q_OBJECT
@@ -56,6 +75,17 @@ public:
     template <class W> void show() { showWindow(window<W>()); }
     template <class W> void hide() { hideWindow(find(key<W>())); }
     template <class W> void unload() { unload(find(key<W>())); }
+
+    template <class W> void registerWindow(WindowId id)
+    {
+        m_classes.insert(id, {key<W>(), [this] { return static_cast<QWidget *>(window<W>()); }});
+    }
+    // A reference by id: loads the window if needed.
+    QWidget *window(WindowId id);
+    bool isLoaded(WindowId id) const { return find(keyOf(id)) != nullptr; }
+    void show(WindowId id) { showWindow(window(id)); }
+    void hide(WindowId id) { hideWindow(find(keyOf(id))); }
+    void unload(WindowId id) { unload(find(keyOf(id))); }
 
     void unload(QWidget *window);
     void end();
@@ -79,6 +109,13 @@ private:
         bool unloading = false;
     };
 
+    struct WindowClass
+    {
+        Key key = nullptr;
+        std::function<QWidget *()> reference;
+    };
+
+    Key keyOf(WindowId id) const;
     QWidget *find(Key key) const;
     QWidget *retiredWindow(Key key) const;
     void load(Key key, QWidget *widget, Form *form);
@@ -86,6 +123,7 @@ private:
     void hideWindow(QWidget *widget);
     void retire(Key key, QWidget *widget);
 
+    QHash<WindowId, WindowClass> m_classes;
     QHash<Key, Entry> m_entries;
     // Windows already unloaded whose destruction is still pending. After the
     // end, code that is still unwinding gets these instead of new windows.

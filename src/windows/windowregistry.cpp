@@ -36,6 +36,19 @@ WindowRegistry &WindowRegistry::current()
     return *currentRegistry;
 }
 
+WindowRegistry::Key WindowRegistry::keyOf(WindowId id) const
+{
+    Q_ASSERT_X(m_classes.contains(id), "WindowRegistry", "window class not registered");
+    return m_classes.value(id).key;
+}
+
+QWidget *WindowRegistry::window(WindowId id)
+{
+    const auto it = m_classes.constFind(id);
+    Q_ASSERT_X(it != m_classes.cend(), "WindowRegistry", "window class not registered");
+    return it->reference();
+}
+
 QWidget *WindowRegistry::find(Key key) const
 {
     const auto it = m_entries.constFind(key);

@@ -1,7 +1,6 @@
 #include "vbhotkey.h"
 
-#include "platform/hotkeys/hotkeybackend.h"
-#include "platform/messagebox.h"
+#include "windows/messagebox.h"
 
 VBHotKey::VBHotKey(int vkey, bool winkey, QObject *parent)
     : QObject(parent), m_vkey(vkey), m_winkey(winkey), m_backend(HotkeyBackend::acquire())
@@ -14,7 +13,7 @@ VBHotKey::~VBHotKey()
     m_backend->unwatch(this);
 }
 
-void VBHotKey::press()
+void VBHotKey::keyPressed()
 {
     if (messageBoxOpen())
         return;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/hotkeys/hotkeybackend.h"
+
 #include <QObject>
 #include <memory>
-
-class HotkeyBackend;
 
 // A system-wide hotkey as a window hosts it. From its construction until its
 // destruction (the window's unload) every press of its key raises
@@ -18,7 +18,7 @@ class HotkeyBackend;
 //
 // Where the platform offers no system-wide hotkeys the control still exists,
 // and it never fires.
-class VBHotKey : public QObject
+class VBHotKey : public QObject, public HotkeyWatch
 {
     Q_OBJECT
     Q_PROPERTY(int vkey READ vkey CONSTANT)
@@ -32,15 +32,14 @@ public:
     VBHotKey(int vkey, bool winkey, QObject *parent = nullptr);
     ~VBHotKey() override;
 
-    int vkey() const { return m_vkey; }
-    bool winkey() const { return m_winkey; }
+    int vkey() const override { return m_vkey; }
+    bool winkey() const override { return m_winkey; }
 
 Q_SIGNALS:
     void HotkeyPressed();
 
 private:
-    friend class HotkeyBackend;
-    void press();
+    void keyPressed() override;
 
     const int m_vkey;
     const bool m_winkey;

@@ -4,7 +4,8 @@
 
 // The program's modal message boxes: one OK button, a text and a title.
 // A box without a title of its own shows the program's title.
-enum class MsgBoxStyle {
+enum class MsgBoxStyle
+{
     Plain = 0,    // no icon
     Critical = 16 // the critical (error) icon
 };

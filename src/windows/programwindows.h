@@ -1,0 +1,10 @@
+#pragma once
+
+#include "windows/windowregistry.h"
+
+// The registry of the program's seven windows, each known by its WindowId.
+class ProgramWindows : public WindowRegistry
+{
+public:
+    ProgramWindows();
+};
