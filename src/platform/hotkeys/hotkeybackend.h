@@ -39,10 +39,11 @@ public:
     // so a caller (a test) can wait for the back end without sleeping.
     virtual void sync() {}
 
-protected:
     // A press of vkey with no modifier held, or with the logo key and no other
-    // modifier held (logoHeld). Reaches the watches of that key whose winkey
-    // matches; a watch that a handler removes meanwhile is skipped.
+    // modifier held (logoHeld), as the platform's subclass reports it; other
+    // sources of presses hand theirs in here too. Reaches the watches of that
+    // key whose winkey matches; a watch that a handler removes meanwhile is
+    // skipped.
     void deliver(int vkey, bool logoHeld);
 
 private:
