@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "artwork/artwork.h"
+#include "programinfo.h"
 
 #include <QApplication>
 #include <QFont>
@@ -36,7 +37,7 @@ void setUpApplication(QApplication &app)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlent"));
     QCoreApplication::setApplicationName(QStringLiteral("Vorlent"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VORLENT_VERSION));
     // Windows end the program through the window registry, not by closing.
     app.setQuitOnLastWindowClosed(false);
 

@@ -14,9 +14,9 @@
 
 namespace {
 
-VBHotKey *createHotkey(int vkey, const char *name, QObject *window)
+VBHotKey *createHotkey(HotkeyAction action, const char *name, QObject *window)
 {
-    auto *control = new VBHotKey(vkey, false, window);
+    auto *control = new VBHotKey(hotkeyActionInfo(action).vkey, false, window);
     control->setObjectName(QLatin1String(name));
     return control;
 }
@@ -35,10 +35,11 @@ void showButtonPicture(QPushButton *button, const QImage &picture)
 } // namespace
 
 frmMain::frmMain()
-    : SpawnTimer(new DeadlineTimer(this)), VBHotKeyStart(createHotkey(45, "VBHotKeyStart", this)),
-      VBHotKeyStop(createHotkey(33, "VBHotKeyStop", this)),
-      VBHotKeyReset(createHotkey(36, "VBHotKeyReset", this)),
-      VBHotKeyTeam(createHotkey(111, "VBHotKeyTeam", this)),
+    : SpawnTimer(new DeadlineTimer(this)),
+      VBHotKeyStart(createHotkey(HotkeyAction::Start, "VBHotKeyStart", this)),
+      VBHotKeyStop(createHotkey(HotkeyAction::Stop, "VBHotKeyStop", this)),
+      VBHotKeyReset(createHotkey(HotkeyAction::Reset, "VBHotKeyReset", this)),
+      VBHotKeyTeam(createHotkey(HotkeyAction::SwitchTeam, "VBHotKeyTeam", this)),
       m_countdown(new Countdown(*SpawnTimer, m_cues, this))
 {
     setupUi(this);

@@ -14,7 +14,8 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
-frmMapchoose::frmMapchoose() : HKMapSwitch(new VBHotKey(106, false, this))
+frmMapchoose::frmMapchoose()
+    : HKMapSwitch(new VBHotKey(hotkeyActionInfo(HotkeyAction::NextMap).vkey, false, this))
 {
     HKMapSwitch->setObjectName(QStringLiteral("HKMapSwitch"));
     setupUi(this);

@@ -42,6 +42,11 @@ void HotkeyBackend::deliver(int vkey, bool logoHeld)
     }
 }
 
+void HotkeyBackend::activate(HotkeyAction action)
+{
+    deliver(hotkeyActionInfo(action).vkey, false);
+}
+
 void reportHotkeysUnavailable(const QString &reason)
 {
     static bool reported = false;

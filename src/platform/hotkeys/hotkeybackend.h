@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/hotkeys/hotkeyaction.h"
+
 #include <QList>
 #include <QString>
 #include <memory>
@@ -45,6 +47,9 @@ public:
     // key whose winkey matches; a watch that a handler removes meanwhile is
     // skipped.
     void deliver(int vkey, bool logoHeld);
+
+    // The action's control acts as if its key was pressed.
+    void activate(HotkeyAction action);
 
 private:
     struct Watched
