@@ -33,8 +33,7 @@ bool writeSoxTone(const QString &path, const QStringList &format, double frequen
                                          << QString::number(seconds) << QStringLiteral("sine")
                                          << QString::number(frequency) << QStringLiteral("vol")
                                          << QStringLiteral("0.5"));
-    return sox.waitForFinished() && sox.exitStatus() == QProcess::NormalExit &&
-           sox.exitCode() == 0;
+    return sox.waitForFinished() && sox.exitStatus() == QProcess::NormalExit && sox.exitCode() == 0;
 }
 
 // The format tag of a WAV file's format chunk, where sox puts it.
@@ -280,8 +279,7 @@ void TestPlayWav::commonFormatsPlay_data()
     row("16-bit, stereo, 22050 Hz", "-t wav -e signed -b 16 -c 2 -r 22050", Pcm);
     row("16-bit, stereo, 96000 Hz", "-t wav -e signed -b 16 -c 2 -r 96000", Pcm);
     row("24-bit, mono, 44100 Hz", "-t wavpcm -e signed -b 24 -c 1 -r 44100", Pcm);
-    row("24-bit extensible, stereo, 48000 Hz", "-t wav -e signed -b 24 -c 2 -r 48000",
-        Extensible);
+    row("24-bit extensible, stereo, 48000 Hz", "-t wav -e signed -b 24 -c 2 -r 48000", Extensible);
     row("24-bit extensible, mono, 96000 Hz", "-t wav -e signed -b 24 -c 1 -r 96000", Extensible);
     row("32-bit, stereo, 44100 Hz", "-t wavpcm -e signed -b 32 -c 2 -r 44100", Pcm);
     row("32-bit extensible, mono, 48000 Hz", "-t wav -e signed -b 32 -c 1 -r 48000", Extensible);
@@ -308,8 +306,8 @@ void TestPlayWav::commonFormatsPlay()
     const QList<bool> tone = toneWindows(soundOfCue(cue), ShortToneHz);
     const qsizetype windows = tone.count(true);
     QVERIFY2(windows >= 49 - MonitorSlack && windows <= 51,
-             qPrintable(QStringLiteral("the cue sounded for %1 ms instead of 500 ms")
-                            .arg(windows * 10)));
+             qPrintable(
+                 QStringLiteral("the cue sounded for %1 ms instead of 500 ms").arg(windows * 10)));
     QVERIFY2(tone.lastIndexOf(true) - tone.indexOf(true) + 1 == windows, "the cue had gaps");
 }
 

@@ -39,8 +39,8 @@ constexpr quint16 MuLaw = 7;
 QByteArray formatFields(quint16 format, quint16 channels, quint32 rate, quint16 bits)
 {
     const quint16 frameBytes = quint16(channels * bits / 8);
-    return le16(format) + le16(channels) + le32(rate) + le32(rate * frameBytes) +
-           le16(frameBytes) + le16(bits);
+    return le16(format) + le16(channels) + le32(rate) + le32(rate * frameBytes) + le16(frameBytes) +
+           le16(bits);
 }
 
 QByteArray fmt(quint16 format, quint16 channels, quint32 rate, quint16 bits)
@@ -63,8 +63,7 @@ QByteArray riff(const QByteArray &chunks)
     return "RIFF" + le32(quint32(4 + chunks.size())) + "WAVE" + chunks;
 }
 
-template<typename T>
-QByteArray repeated(T sample, int count)
+template <typename T> QByteArray repeated(T sample, int count)
 {
     QByteArray bytes;
     for (int i = 0; i < count; ++i)
@@ -120,10 +119,11 @@ void TestWavFile::read_data()
     const QByteArray mono16 = fmt(Pcm, 1, 44100, 16);
     playable("16-bit mono", riff(mono16 + chunk("data", tenFrames16)), Int16, 1, 44100, 10,
              0x1111 / 32768.0);
-    playable("8-bit unsigned stereo", riff(fmt(Pcm, 2, 22050, 8) + chunk("data", QByteArray::fromHex("c04000ff"))),
-             Int16, 2, 22050, 2, 0.5);
-    playable("24-bit", riff(fmt(Pcm, 1, 48000, 24) + chunk("data", half24.repeated(4))), Float32,
-             1, 48000, 4, 0.5);
+    playable("8-bit unsigned stereo",
+             riff(fmt(Pcm, 2, 22050, 8) + chunk("data", QByteArray::fromHex("c04000ff"))), Int16, 2,
+             22050, 2, 0.5);
+    playable("24-bit", riff(fmt(Pcm, 1, 48000, 24) + chunk("data", half24.repeated(4))), Float32, 1,
+             48000, 4, 0.5);
     playable("32-bit", riff(fmt(Pcm, 2, 96000, 32) + chunk("data", repeated<qint32>(1 << 30, 4))),
              Float32, 2, 96000, 2, 0.5);
     playable("32-bit floating point",
@@ -132,21 +132,20 @@ void TestWavFile::read_data()
     playable("64-bit floating point",
              riff(fmt(Float, 1, 44100, 64) + chunk("data", repeated(-0.25, 3))), Float32, 1, 44100,
              3, -0.25);
-    playable("mu-law", riff(fmt(MuLaw, 1, 8000, 8) + chunk("data", "\x80\x80\x80")), Int16, 1,
-             8000, 3, 32124 / 32768.0);
+    playable("mu-law", riff(fmt(MuLaw, 1, 8000, 8) + chunk("data", "\x80\x80\x80")), Int16, 1, 8000,
+             3, 32124 / 32768.0);
     playable("extensible, 16-bit",
              riff(extensibleFmt(Pcm, 2, 44100, 16) + chunk("data", tenFrames16)), Int16, 2, 44100,
              5, 0x1111 / 32768.0);
     playable("extensible, 24-bit",
-             riff(extensibleFmt(Pcm, 1, 96000, 24) + chunk("data", half24.repeated(5))), Float32,
-             1, 96000, 5, 0.5);
+             riff(extensibleFmt(Pcm, 1, 96000, 24) + chunk("data", half24.repeated(5))), Float32, 1,
+             96000, 5, 0.5);
     playable("extensible, floating point",
-             riff(extensibleFmt(Float, 1, 48000, 32) + chunk("data", repeated(0.75f, 2))),
-             Float32, 1, 48000, 2, 0.75);
+             riff(extensibleFmt(Float, 1, 48000, 32) + chunk("data", repeated(0.75f, 2))), Float32,
+             1, 48000, 2, 0.75);
     playable("other chunks around, one of odd length",
-             riff(chunk("LIST", "INFO" + chunk("ISFT", "editor")) + mono16 +
-                  chunk("junk", "xyz") + chunk("fact", le32(10)) + chunk("data", tenFrames16) +
-                  chunk("id3 ", "tag")),
+             riff(chunk("LIST", "INFO" + chunk("ISFT", "editor")) + mono16 + chunk("junk", "xyz") +
+                  chunk("fact", le32(10)) + chunk("data", tenFrames16) + chunk("id3 ", "tag")),
              Int16, 1, 44100, 10, 0x1111 / 32768.0);
     playable("format chunk longer than 16 bytes",
              riff(chunk("fmt ", formatFields(Pcm, 1, 8000, 16) + le16(0)) + chunk("data", "abcd")),
@@ -179,8 +178,7 @@ void TestWavFile::read_data()
     refused("cut after the data chunk's header", whole.left(44), "It holds no sound.");
     // One frame more than the sound server keeps.
     refused("too long for the sound server",
-            riff(fmt(Pcm, 2, 44100, 16) +
-                 chunk("data", QByteArray(LargestSamples + 4, '\0'))),
+            riff(fmt(Pcm, 2, 44100, 16) + chunk("data", QByteArray(LargestSamples + 4, '\0'))),
             "It is too long for the sound server");
 }
 

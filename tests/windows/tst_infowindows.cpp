@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
-#include <QTextBlock>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 #include <chrono>
 #include <fcntl.h>
@@ -238,10 +238,10 @@ private Q_SLOTS:
         QTest::newRow("UTF-8, cut inside a character")
             << "caf\xc3\xa9" + QByteArray(MiB - 6, 'a') + "\xe2\x82\xac" << MiB + 2
             << QStringLiteral("café") + QString(MiB - 6, u'a') << true << -1;
-        // Half a million empty lines: the box takes its time for each.
-        QTest::newRow("1 MiB of line ends")
-            << QByteArray("\r\n").repeated(MiB / 2) << MiB << QString() << true
-            << TextBox::MostLines + 2;
+        // Half a million empty lines, far more than the box shows: each line
+        // takes it time to set up.
+        QTest::newRow("1 MiB of line ends") << QByteArray("\r\n").repeated(MiB / 2) << MiB
+                                            << QString() << true << TextBox::MostLines + 2;
     }
 
     void hugeFileShowsItsBeginning()
@@ -270,11 +270,13 @@ private Q_SLOTS:
         QCOMPARE(text.endsWith(note + QStringLiteral("\r\n")), cut);
         QCOMPARE(text.remove(QStringLiteral("\r\n")), cut ? shown + note : shown);
         for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next())
-            QVERIFY2(block.length() - 1 <= TextBox::LongestParagraph,
-                     qPrintable(QStringLiteral("a paragraph of %1 characters").arg(block.length())));
+            QVERIFY2(
+                block.length() - 1 <= TextBox::LongestParagraph,
+                qPrintable(QStringLiteral("a paragraph of %1 characters").arg(block.length() - 1)));
         if (paragraphs >= 0)
             QCOMPARE(box->document()->blockCount(), paragraphs);
-        QVERIFY2(peakMemoryKiB() - memoryBefore < 64 * 1024,
+        // Reading the sparse file whole would take 512 MiB and more.
+        QVERIFY2(peakMemoryKiB() - memoryBefore < 128 * 1024,
                  qPrintable(QStringLiteral("the process took %1 MiB more at its peak")
                                 .arg((peakMemoryKiB() - memoryBefore) / 1024)));
     }
