@@ -264,8 +264,7 @@ public:
             sounds.append(cueFileName(stop.cue).toString());
         for (const QString &sound : sounds) {
             QFile file(programFile(folder, sound));
-            const auto wav =
-                file.open(QIODevice::ReadOnly) ? readWav(file.readAll()) : std::nullopt;
+            const auto wav = file.open(QIODevice::ReadOnly) ? readWav(file) : std::nullopt;
             if (!wav)
                 return sound;
             m_lengths[sound] = std::chrono::duration_cast<BenchClock::duration>(

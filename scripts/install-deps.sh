@@ -8,13 +8,13 @@ set -euo pipefail
 build_packages=(
     cmake make g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libpulse-dev
+    libpulse-dev libsndfile1-dev
     libxcb1-dev libxcb-xinput-dev libxcb-keysyms1-dev libxcb-xtest0-dev
     fonts-comic-neue fonts-dejavu-core fonts-liberation2
 )
 test_packages=(
     xvfb xdotool x11-utils
-    pulseaudio pulseaudio-utils
+    pulseaudio pulseaudio-utils sox
 )
 fuzz_packages=(clang libclang-rt-14-dev)
 

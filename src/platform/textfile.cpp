@@ -76,7 +76,7 @@ QStringList textLines(const QByteArray &bytes)
     return lines;
 }
 
-std::optional<QStringList> readTextLines(const QString &path)
+std::optional<QStringList> readTextLines(const QString &path, bool *cut)
 {
     // Only a file: opening a named pipe would wait for a writer, and a
     // device may never end.
@@ -85,8 +85,18 @@ std::optional<QStringList> readTextLines(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    // One byte more tells whether the file goes on.
+    QByteArray bytes = file.read(TextFileBound + 1);
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
+    const bool longer = bytes.size() > TextFileBound;
+    if (longer) {
+        bytes.truncate(TextFileBound);
+        // The bound, not damage, cut that character: it is left out, and the
+        // text stays UTF-8 if it is.
+        bytes.chop(unfinishedUtf8Tail(bytes));
+    }
+    if (cut)
+        *cut = longer;
     return textLines(bytes);
 }

@@ -15,6 +15,12 @@
 // is read as UTF-8, with U+FFFD for that character.
 QStringList textLines(const QByteArray &bytes);
 
+// The most of a file that readTextLines reads: far more than any text meant
+// to be read in a viewer, and little enough to show at once.
+constexpr qint64 TextFileBound = 1024 * 1024;
+
 // The lines of the file, or nothing when it cannot be read or is no regular
-// file (a folder, a named pipe, a device).
-std::optional<QStringList> readTextLines(const QString &path);
+// file (a folder, a named pipe, a device). Of a file longer than
+// TextFileBound, the lines of its first TextFileBound bytes, less a UTF-8
+// character that the bound cuts; then `cut`, when given, is set.
+std::optional<QStringList> readTextLines(const QString &path, bool *cut = nullptr);

@@ -65,8 +65,8 @@ void TestDataFiles::soundFiles_data()
     }
 }
 
-// The output reads RIFF WAVE files with a 16-byte format chunk, PCM, 8 or 16
-// bits; the cues are 16-bit at a common rate.
+// The cues are plain RIFF WAVE files with a 16-byte format chunk, 16-bit PCM
+// at a common rate, the smallest that the output uploads as they are.
 void TestDataFiles::soundFiles()
 {
     QFETCH(QString, name);

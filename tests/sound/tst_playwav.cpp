@@ -6,8 +6,11 @@
 #include "sinkrecorder.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <cstdio>
 #include <memory>
 
@@ -19,6 +22,34 @@ constexpr double ShortToneHz = 1000;
 // stream in, so a cue may look a window or two shorter, and a cut-off one
 // longer, than what the sink played.
 constexpr qsizetype MonitorSlack = 2;
+
+// Writes a sine tone with sox, at the amplitude that writeToneWav gives its
+// tones; `format` holds sox's options for the output file.
+bool writeSoxTone(const QString &path, const QStringList &format, double frequency, double seconds)
+{
+    QProcess sox;
+    sox.start(QStringLiteral("sox"), QStringList{QStringLiteral("-n")}
+                                         << format << path << QStringLiteral("synth")
+                                         << QString::number(seconds) << QStringLiteral("sine")
+                                         << QString::number(frequency) << QStringLiteral("vol")
+                                         << QStringLiteral("0.5"));
+    return sox.waitForFinished() && sox.exitStatus() == QProcess::NormalExit && sox.exitCode() == 0;
+}
+
+// The format tag of a WAV file's format chunk, where sox puts it.
+quint16 formatTag(const QString &path)
+{
+    QFile file(path);
+    const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(22) : QByteArray();
+    return header.size() == 22 ? qFromLittleEndian<quint16>(header.constData() + 20) : 0;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
 
 } // namespace
 
@@ -35,6 +66,10 @@ private Q_SLOTS:
     void preloadIsSilent();
     void changedFilePlaysAsItIsNow_data();
     void changedFilePlaysAsItIsNow();
+    void commonFormatsPlay_data();
+    void commonFormatsPlay();
+    void unplayableFileIsSaidOnce_data();
+    void unplayableFileIsSaidOnce();
 
 private:
     QString file(const QString &name) const { return folder.filePath(name); }
@@ -57,20 +92,14 @@ void TestPlayWav::initTestCase()
     QVERIFY(writeToneWav(file(QStringLiteral("Short.wav")), ShortToneHz, 0.5));
     QVERIFY(writeToneWav(file(QStringLiteral("Preloaded.wav")), ShortToneHz, 0.5));
 
-    QFile text(file(QStringLiteral("Text.wav")));
-    QVERIFY(text.open(QIODevice::WriteOnly));
-    text.write("This is not a sound.\r\n");
-    text.close();
+    QVERIFY(writeFile(file(QStringLiteral("Text.wav")), "This is not a sound.\r\n"));
 
-    // A WAV file that declares 24-bit samples, which the output does not play.
+    // A WAV file whose samples are in an encoding that no decoder knows.
     QFile tone(file(QStringLiteral("Short.wav")));
     QVERIFY(tone.open(QIODevice::ReadOnly));
-    QByteArray wide = tone.readAll();
-    wide[34] = 24;
-    QFile deep(file(QStringLiteral("Deep.wav")));
-    QVERIFY(deep.open(QIODevice::WriteOnly));
-    deep.write(wide);
-    deep.close();
+    QByteArray unknown = tone.readAll();
+    qToLittleEndian<quint16>(0x7777, unknown.data() + 20);
+    QVERIFY(writeFile(file(QStringLiteral("Unknown.wav")), unknown));
 
     recorder = std::make_unique<SinkRecorder>(server.sink(), server.address());
     const QString error = recorder->start();
@@ -133,7 +162,7 @@ void TestPlayWav::silentCues_data()
 
     QTest::newRow("missing file") << QStringLiteral("Missing.wav") << false;
     QTest::newRow("not a sound file") << QStringLiteral("Text.wav") << false;
-    QTest::newRow("unsupported sample format") << QStringLiteral("Deep.wav") << false;
+    QTest::newRow("unknown sample encoding") << QStringLiteral("Unknown.wav") << false;
     QTest::newRow("program has ended") << QStringLiteral("Long.wav") << true;
 }
 
@@ -227,6 +256,119 @@ void TestPlayWav::changedFilePlaysAsItIsNow()
     QVERIFY2(toneWindows(samples, LongToneHz).count(true) >= 49 - MonitorSlack,
              "the file as it is now was not heard");
     QVERIFY2(!toneWindows(samples, ShortToneHz).contains(true), "the file as it was was heard");
+}
+
+void TestPlayWav::commonFormatsPlay_data()
+{
+    QTest::addColumn<QStringList>("format"); // sox's options for the file
+    QTest::addColumn<int>("tag");            // the format tag that sox writes for them
+
+    constexpr int Pcm = 1;
+    constexpr int Float = 3;
+    constexpr int MuLaw = 7;
+    constexpr int ImaAdpcm = 0x11;
+    constexpr int Extensible = 0xfffe;
+    const auto row = [](const char *name, const QString &options, int tag) {
+        QTest::newRow(name) << options.split(u' ') << tag;
+    };
+    // "-t wavpcm" keeps the plain format chunk where "-t wav" writes the
+    // extensible one (for more than 16 bits or 2 channels).
+    row("8-bit unsigned, mono, 22050 Hz", "-t wav -e unsigned -b 8 -c 1 -r 22050", Pcm);
+    row("8-bit unsigned, stereo, 8000 Hz", "-t wav -e unsigned -b 8 -c 2 -r 8000", Pcm);
+    row("16-bit, mono, 44100 Hz", "-t wav -e signed -b 16 -c 1 -r 44100", Pcm);
+    row("16-bit, stereo, 22050 Hz", "-t wav -e signed -b 16 -c 2 -r 22050", Pcm);
+    row("16-bit, stereo, 96000 Hz", "-t wav -e signed -b 16 -c 2 -r 96000", Pcm);
+    row("24-bit, mono, 44100 Hz", "-t wavpcm -e signed -b 24 -c 1 -r 44100", Pcm);
+    row("24-bit extensible, stereo, 48000 Hz", "-t wav -e signed -b 24 -c 2 -r 48000", Extensible);
+    row("24-bit extensible, mono, 96000 Hz", "-t wav -e signed -b 24 -c 1 -r 96000", Extensible);
+    row("32-bit, stereo, 44100 Hz", "-t wavpcm -e signed -b 32 -c 2 -r 44100", Pcm);
+    row("32-bit extensible, mono, 48000 Hz", "-t wav -e signed -b 32 -c 1 -r 48000", Extensible);
+    row("16-bit extensible, 4 channels, 48000 Hz", "-t wav -e signed -b 16 -c 4 -r 48000",
+        Extensible);
+    row("32-bit float, mono, 48000 Hz", "-t wav -e floating-point -b 32 -c 1 -r 48000", Float);
+    row("32-bit float, stereo, 44100 Hz", "-t wav -e floating-point -b 32 -c 2 -r 44100", Float);
+    row("32-bit float, stereo, 96000 Hz", "-t wav -e floating-point -b 32 -c 2 -r 96000", Float);
+    row("64-bit float, mono, 22050 Hz", "-t wav -e floating-point -b 64 -c 1 -r 22050", Float);
+    row("mu-law, mono, 8000 Hz", "-t wav -e mu-law -c 1 -r 8000", MuLaw);
+    row("IMA ADPCM, mono, 22050 Hz", "-t wav -e ima-adpcm -c 1 -r 22050", ImaAdpcm);
+}
+
+// A cue file saved by a sound editor in any common WAV format plays at its
+// pitch and for its length: a wrong sample size, channel count or rate would
+// shift the tone or turn it into noise.
+void TestPlayWav::commonFormatsPlay()
+{
+    QFETCH(QStringList, format);
+    const QString cue = file(QTest::currentDataTag() + QStringLiteral(".wav"));
+    QVERIFY2(writeSoxTone(cue, format, ShortToneHz, 0.5), "sox cannot write the file");
+    QTEST(int(formatTag(cue)), "tag");
+
+    const QList<bool> tone = toneWindows(soundOfCue(cue), ShortToneHz);
+    const qsizetype windows = tone.count(true);
+    QVERIFY2(windows >= 49 - MonitorSlack && windows <= 51,
+             qPrintable(
+                 QStringLiteral("the cue sounded for %1 ms instead of 500 ms").arg(windows * 10)));
+    QVERIFY2(tone.lastIndexOf(true) - tone.indexOf(true) + 1 == windows, "the cue had gaps");
+}
+
+void TestPlayWav::unplayableFileIsSaidOnce_data()
+{
+    // The file: a tone that sox writes with these options, or else these
+    // bytes; no file at all without either.
+    QTest::addColumn<QStringList>("format");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why"); // what standard error says, as a pattern
+
+    const QStringList none;
+    QTest::newRow("not a sound file")
+        << none << 0.0 << QByteArray("This is not a sound.\r\n") << "Format not recognised";
+    QFile tone(file(QStringLiteral("Short.wav")));
+    QVERIFY(tone.open(QIODevice::ReadOnly));
+    QTest::newRow("header without samples") << none << 0.0 << tone.read(44) << "holds no sound";
+    QTest::newRow("more channels than the server takes")
+        << QStringList{"-e", "signed", "-b", "16", "-c", "33", "-r", "8000"} << 0.1 << QByteArray()
+        << "33 channels at 8000 Hz";
+    QTest::newRow("a rate beyond the server")
+        << QStringList{"-e", "signed", "-b", "16", "-c", "1", "-r", "768000"} << 0.1 << QByteArray()
+        << "1 channel at 768000 Hz";
+    // 16 MiB is the most that the server keeps of one sample: 23 s of
+    // 32-bit stereo at 96000 Hz is 16.8 MiB.
+    QTest::newRow("too long for the server's cache")
+        << QStringList{"-e", "floating-point", "-b", "32", "-c", "2", "-r", "96000"} << 23.0
+        << QByteArray() << "too long";
+    QTest::newRow("missing") << none << 0.0 << QByteArray() << "No such file";
+}
+
+// A cue file that cannot be played is silent, and standard error says once
+// which file it is and why, however often it is played or readied.
+void TestPlayWav::unplayableFileIsSaidOnce()
+{
+    QFETCH(QStringList, format);
+    QFETCH(double, seconds);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+
+    const QString cue = file(QStringLiteral("Unplayable-%1.wav").arg(QTest::currentDataTag()));
+    if (!format.isEmpty())
+        QVERIFY2(writeSoxTone(cue, format, ShortToneHz, seconds), "sox cannot write the file");
+    else if (!bytes.isNull())
+        QVERIFY(writeFile(cue, bytes));
+
+    const QRegularExpression aboutTheFile(QRegularExpression::escape(cue));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(aboutTheFile.pattern() + QStringLiteral(".*") + why));
+    QTest::failOnWarning(aboutTheFile);
+    QVERIFY2(recorder->waitForQuiet(), "the test sink does not fall silent");
+    const qsizetype from = recorder->position();
+    PreloadWav(cue);
+    for (int cues = 0; cues < 3; ++cues) {
+        PlayWav(cue);
+        QTest::qWait(300);
+    }
+    const int peak = peakOf(recorder->samplesFrom(from));
+    QVERIFY2(peak < SilenceLimit,
+             qPrintable(QStringLiteral("the sink played something (peak %1)").arg(peak)));
 }
 
 QTEST_GUILESS_MAIN(TestPlayWav)

@@ -11,12 +11,28 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 #include <chrono>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+
+namespace {
+
+constexpr qint64 MiB = 1024 * 1024;
+
+// The most memory that the process has held at once, in KiB.
+long peakMemoryKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
 
 class TestInfoWindows : public QObject
 {
@@ -194,6 +210,75 @@ private Q_SLOTS:
         box->loadTextFile(path);
         writer.request_stop();
         QCOMPARE(box->text(), QStringLiteral("Could not read \"%1\".").arg(path));
+    }
+
+    // Files far bigger than anything a viewer needs: the box shows the first
+    // MiB of the file, a line of it that is too long to lay out at once in
+    // paragraphs of a bounded length, and a last line that says the file goes
+    // on. The read holds no more of the file than that.
+    void hugeFileShowsItsBeginning_data()
+    {
+        QTest::addColumn<QByteArray>("head"); // the file's first bytes
+        QTest::addColumn<qint64>("size");     // up to which a hole of zero bytes follows
+        QTest::addColumn<QString>("shown");   // the box's text without its line ends
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<int>("paragraphs"); // when it matters
+
+        QTest::newRow("sparse file of 512 MiB")
+            << QByteArray("Hotkeys\r\n") << 512 * MiB << "Hotkeys" + QString(MiB - 9, QChar(0))
+            << true << -1;
+        QTest::newRow("one line of 1 MiB of zero bytes")
+            << QByteArray() << MiB << QString(MiB, QChar(0)) << false << -1;
+        QTest::newRow("one line of 1 MiB of one letter")
+            << QByteArray(MiB, 'x') << MiB << QString(MiB, u'x') << false << -1;
+        QTest::newRow("one line of 3 MiB of one letter")
+            << QByteArray(3 * MiB, 'x') << 3 * MiB << QString(MiB, u'x') << true << -1;
+        // The first MiB ends after the first of the euro sign's three bytes:
+        // the text is still UTF-8, and the cut character is left out.
+        QTest::newRow("UTF-8, cut inside a character")
+            << "caf\xc3\xa9" + QByteArray(MiB - 6, 'a') + "\xe2\x82\xac" << MiB + 2
+            << QStringLiteral("café") + QString(MiB - 6, u'a') << true << -1;
+        // Half a million empty lines, far more than the box shows: each line
+        // takes it time to set up.
+        QTest::newRow("1 MiB of line ends") << QByteArray("\r\n").repeated(MiB / 2) << MiB
+                                            << QString() << true << TextBox::MostLines + 2;
+    }
+
+    void hugeFileShowsItsBeginning()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, size);
+        QFETCH(QString, shown);
+        QFETCH(bool, cut);
+        QFETCH(int, paragraphs);
+        const QString path = writeFixture(head);
+        QVERIFY(QFile::resize(path, size));
+        QWidget *viewer = open(QStringLiteral("frmHotkeyInfo"));
+        auto *box = viewer->findChild<TextBox *>();
+        const long memoryBefore = peakMemoryKiB();
+
+        box->loadTextFile(path);
+        // Lays out and draws what the box shows, as the screen would.
+        if (QTest::currentDataTag() == QByteArray("sparse file of 512 MiB"))
+            QVERIFY(!saveRender(viewer, QStringLiteral("frmHotkeyInfo-cut")).isEmpty());
+        else
+            QVERIFY(!viewer->grab().isNull());
+
+        QString text = box->text();
+        QVERIFY(text.endsWith(QStringLiteral("\r\n")));
+        const QString note = QStringLiteral("… (the file is longer; only its beginning is shown)");
+        QCOMPARE(text.endsWith(note + QStringLiteral("\r\n")), cut);
+        QCOMPARE(text.remove(QStringLiteral("\r\n")), cut ? shown + note : shown);
+        for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next())
+            QVERIFY2(
+                block.length() - 1 <= TextBox::LongestParagraph,
+                qPrintable(QStringLiteral("a paragraph of %1 characters").arg(block.length() - 1)));
+        if (paragraphs >= 0)
+            QCOMPARE(box->document()->blockCount(), paragraphs);
+        // Reading the sparse file whole would take 512 MiB and more.
+        QVERIFY2(peakMemoryKiB() - memoryBefore < 128 * 1024,
+                 qPrintable(QStringLiteral("the process took %1 MiB more at its peak")
+                                .arg((peakMemoryKiB() - memoryBefore) / 1024)));
     }
 
     void reloadShowsTheFilesCurrentContent()

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <cctype>
 #include <chrono>
 #include <deque>
@@ -19,8 +20,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// The server keeps no bigger sample.
-constexpr qint64 LargestSample = 16 * 1024 * 1024;
 // How long after its end a cue may still sound at the server.
 constexpr auto PlayingSlack = 250ms;
 // A cue that the server starts later than this after it was asked for would
@@ -51,11 +50,17 @@ struct FileVersion
     }
 };
 
-std::optional<FileVersion> versionOf(const QByteArray &path)
+// The version of a regular file; nothing for anything else, and then
+// `problem`, when given, says why.
+std::optional<FileVersion> versionOf(const QByteArray &path, QString *problem = nullptr)
 {
     struct stat status;
-    if (::stat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    const bool found = ::stat(path.constData(), &status) == 0;
+    if (!found || !S_ISREG(status.st_mode)) {
+        if (problem)
+            *problem = found ? QStringLiteral("It is not a regular file.") : qt_error_string(errno);
         return std::nullopt;
+    }
     return FileVersion{status.st_dev, status.st_ino, status.st_size, status.st_mtim,
                        status.st_ctim};
 }
@@ -75,7 +80,7 @@ QByteArray sampleName(const QByteArray &path)
 
 pa_sample_format_t sampleFormat(const WavSound &sound)
 {
-    return sound.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    return sound.encoding == WavSound::Encoding::Int16 ? PA_SAMPLE_S16NE : PA_SAMPLE_FLOAT32NE;
 }
 
 class PulseCuePlayer final : public SoundOutput
@@ -134,7 +139,7 @@ private:
                 pending.reset();
                 cutOffPlaying();
                 playSample(path, uploaded.value(path).length, pendingSince);
-            } else if (version && startUpload(path, *version)) {
+            } else if (startUpload(path)) {
                 return;
             } else {
                 // Unplayable: silent, but still newer than the cue playing.
@@ -145,7 +150,7 @@ private:
         while (!toPreload.empty()) {
             const QByteArray path = toPreload.takeFirst();
             const std::optional<FileVersion> version = versionOf(path);
-            if (version && !isUploaded(path, *version) && startUpload(path, *version))
+            if (!(version && isUploaded(path, *version)) && startUpload(path))
                 return;
         }
     }
@@ -189,35 +194,69 @@ private:
         }
     }
 
-    // Starts uploading a file's samples; false if the file cannot be played.
-    bool startUpload(const QByteArray &path, const FileVersion &version)
+    // Starts uploading the file as it is now. False when it cannot be
+    // played, which standard error then says.
+    bool startUpload(const QByteArray &path)
     {
-        if (version.size > LargestSample + 1024)
-            return false;
+        const QString problem = beginUpload(path);
+        if (!problem.isEmpty())
+            reportUnplayable(path, problem);
+        return problem.isEmpty();
+    }
+
+    // Empty when the upload has begun; otherwise why the file cannot be played.
+    QString beginUpload(const QByteArray &path)
+    {
+        QString problem;
+        const std::optional<FileVersion> version = versionOf(path, &problem);
+        if (!version)
+            return problem;
         QFile file(QFile::decodeName(path));
         if (!file.open(QIODevice::ReadOnly))
-            return false;
-        std::optional<WavSound> sound = readWav(file.readAll());
+            return file.errorString();
+        std::optional<WavSound> sound = readWav(file, &problem);
         if (!sound)
-            return false;
+            return problem;
         const pa_sample_spec spec{sampleFormat(*sound), uint32_t(sound->sampleRate),
                                   uint8_t(sound->channels)};
-        if (!pa_sample_spec_valid(&spec) || sound->samples.size() > LargestSample)
-            return false;
+        if (sound->channels > int(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&spec)) {
+            return QStringLiteral("The sound server plays no sound of %1 at %2 Hz.")
+                .arg(sound->channels == 1 ? QStringLiteral("1 channel")
+                                          : QStringLiteral("%1 channels").arg(sound->channels))
+                .arg(sound->sampleRate);
+        }
         upload = pa_stream_new(context, sampleName(path).constData(), &spec, nullptr);
         if (!upload)
-            return false;
+            return serverError();
         pa_stream_set_state_callback(upload, &PulseCuePlayer::uploadStateChanged, this);
         if (pa_stream_connect_upload(upload, size_t(sound->samples.size())) < 0) {
+            const QString error = serverError();
             releaseUpload();
-            return false;
+            return error;
         }
         uploadPath = path;
-        uploadSample = {version,
+        uploadSample = {*version,
                         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
                             double(sound->frames()) / sound->sampleRate))};
         uploadSamples = std::move(sound->samples);
-        return true;
+        return {};
+    }
+
+    QString serverError() const
+    {
+        return QStringLiteral("The sound server refused it: %1.")
+            .arg(QString::fromUtf8(pa_strerror(pa_context_errno(context))));
+    }
+
+    // Says on standard error that a file cannot be played and why, once per
+    // file and reason in a run: cues come every second.
+    void reportUnplayable(const QByteArray &path, const QString &problem)
+    {
+        if (reported.contains({path, problem}))
+            return;
+        reported.insert({path, problem});
+        qWarning("Vorlent: the sound file %s cannot be played, so its cues are silent: %s",
+                 qUtf8Printable(QFile::decodeName(path)), qUtf8Printable(problem));
     }
 
     static void uploadStateChanged(pa_stream *stream, void *player)
@@ -240,6 +279,7 @@ private:
             // With the connection up, the server refused the samples. A lost
             // connection is the context's to handle.
             if (pa_context_get_state(self->context) == PA_CONTEXT_READY) {
+                self->reportUnplayable(self->uploadPath, self->serverError());
                 if (self->pending == self->uploadPath) {
                     self->pending.reset();
                     self->cutOffPlaying();
@@ -349,6 +389,8 @@ private:
     QByteArray uploadPath;
     Sample uploadSample;
     QByteArray uploadSamples;
+
+    QSet<std::pair<QByteArray, QString>> reported; // unplayable files, with the reason said
 
     // Play requests are answered in order, so counting them matches each
     // answer to its request.
