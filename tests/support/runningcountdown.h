@@ -17,7 +17,7 @@ class frmMain;
 //
 // The cues are pure tones in the program folder, one pitch per cue, so a
 // recording of the sink tells which cue sounded. A test that writes them runs
-// from a folder of its own (see tests/sound/CMakeLists.txt).
+// from a folder of its own (see tests/platform/sound/CMakeLists.txt).
 class RunningCountdown
 {
 public:
