@@ -41,6 +41,10 @@ public:
     // so a caller (a test) can wait for the back end without sleeping.
     virtual void sync() {}
 
+    // Whether the desktop chooses the keys (its own shortcut settings bind
+    // them), rather than this program.
+    virtual bool desktopChoosesKeys() const { return false; }
+
     // A press of vkey with no modifier held, or with the logo key and no other
     // modifier held (logoHeld), as the platform's subclass reports it; other
     // sources of presses hand theirs in here too. Reaches the watches of that
