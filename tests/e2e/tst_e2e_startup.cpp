@@ -1,7 +1,6 @@
-// The real program under the test command's X server, driven as a user
-// drives it: xdotool finds its windows by name, clicks its buttons and types
-// its shortcuts. There is no window manager, so windows are given the focus
-// with "windowfocus --sync".
+// The real program under the test command's X server and window manager,
+// driven as a user drives it: xdotool finds its windows by name, clicks its
+// buttons and types its shortcuts into the window it gives the focus to.
 
 #include "unprivileged.h"
 #include "xdotool.h"
