@@ -182,8 +182,9 @@ private Q_SLOTS:
         QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "needs the test command's X server");
         QVERIFY(QFile::exists(QStringLiteral(VORLENT_EXECUTABLE)));
         // The program folder, for the runs as an ordinary user.
-        const QStringList files = QStringList{QStringLiteral("vorlent"), QStringLiteral("pictures")} +
-                                  QStringLiteral(VORLENT_DATA_FILES).split(u',');
+        const QStringList files =
+            QStringList{QStringLiteral("vorlent"), QStringLiteral("pictures")} +
+            QStringLiteral(VORLENT_DATA_FILES).split(u',');
         programCopy = std::make_unique<UnprivilegedCopy>(
             QFileInfo(QStringLiteral(VORLENT_EXECUTABLE)).path(), files);
         QVERIFY2(programCopy->error().isEmpty(), qPrintable(programCopy->error()));

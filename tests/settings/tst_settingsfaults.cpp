@@ -56,9 +56,9 @@ class TestSettingsFaults : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // The writer, where that user can run it.
-        writerCopy = std::make_unique<UnprivilegedCopy>(QCoreApplication::applicationDirPath(),
-                                                        QStringList{QStringLiteral("settingswriter")});
+        // The other program, where that user can run it.
+        writerCopy = std::make_unique<UnprivilegedCopy>(
+            QCoreApplication::applicationDirPath(), QStringList{QStringLiteral("settingswriter")});
         QVERIFY2(writerCopy->error().isEmpty(), qPrintable(writerCopy->error()));
         // Permissions mean nothing to root; everything below runs as a user.
         permissionsHold = giveUpRoot();

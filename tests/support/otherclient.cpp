@@ -40,8 +40,8 @@ OtherClient::OtherClient() : m_connection(xcb_connect(nullptr, nullptr))
     m_frameExtents = atom("_NET_FRAME_EXTENTS");
     const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
     const XcbPointer<xcb_get_property_reply_t> manager{xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, 0, m_root, check, XCB_ATOM_WINDOW, 0, 1), nullptr)};
+        m_connection, xcb_get_property(m_connection, 0, m_root, check, XCB_ATOM_WINDOW, 0, 1),
+        nullptr)};
     m_windowManager = manager && xcb_get_property_value_length(manager.get()) > 0;
 
     xcb_map_window(m_connection, m_window);

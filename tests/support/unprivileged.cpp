@@ -67,7 +67,8 @@ UnprivilegedCopy::UnprivilegedCopy(const QString &folder, const QStringList &nam
         const fs::path file(QFile::encodeName(name).constData());
         fs::copy(from / file, to / file, fs::copy_options::recursive, error);
         if (error)
-            m_problems.append(name + QStringLiteral(": ") + QString::fromStdString(error.message()));
+            m_problems.append(name + QStringLiteral(": ") +
+                              QString::fromStdString(error.message()));
     }
     if (!runsAsRoot())
         return;
