@@ -1,7 +1,6 @@
-// The real program under the test command's X server, driven as a user
-// drives it: xdotool finds its windows by name, clicks its buttons and types
-// its shortcuts. There is no window manager, so windows are given the focus
-// with "windowfocus --sync".
+// The real program under the test command's X server and window manager,
+// driven as a user drives it: xdotool finds its windows by name, clicks its
+// buttons and types its shortcuts into the window it gives the focus to.
 
 #include "unprivileged.h"
 #include "xdotool.h"
@@ -9,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -181,6 +181,13 @@ private Q_SLOTS:
     {
         QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "needs the test command's X server");
         QVERIFY(QFile::exists(QStringLiteral(VORLENT_EXECUTABLE)));
+        // The program folder, for the runs as an ordinary user.
+        const QStringList files =
+            QStringList{QStringLiteral("vorlent"), QStringLiteral("pictures")} +
+            QStringLiteral(VORLENT_DATA_FILES).split(u',');
+        programCopy = std::make_unique<UnprivilegedCopy>(
+            QFileInfo(QStringLiteral(VORLENT_EXECUTABLE)).path(), files);
+        QVERIFY2(programCopy->error().isEmpty(), qPrintable(programCopy->error()));
     }
 
     void init()
@@ -340,11 +347,12 @@ private Q_SLOTS:
             }
         }
 
-        Program first(QStringLiteral(VORLENT_EXECUTABLE), environment, true);
+        const QString executable = programCopy->filePath(QStringLiteral("vorlent"));
+        Program first(executable, environment, true);
         const QString splash = first.waitForWindow(splashName);
         QVERIFY(!splash.isEmpty());
         if (unguardedBecause.isEmpty()) {
-            Program second(QStringLiteral(VORLENT_EXECUTABLE), environment, true);
+            Program second(executable, environment, true);
             const QString refusal = second.waitForWindow(refusalName);
             QVERIFY(!refusal.isEmpty());
             key(refusal, QStringLiteral("Return"));
@@ -472,6 +480,7 @@ private:
                (placed.center() - screen.center()).manhattanLength() <= 1;
     }
 
+    std::unique_ptr<UnprivilegedCopy> programCopy;
     std::unique_ptr<QTemporaryDir> config;
     std::unique_ptr<QTemporaryDir> runtime;
     QProcessEnvironment environment;

@@ -1,7 +1,11 @@
 #include "otherclient.h"
 
+#include <QDeadlineTimer>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <poll.h>
+#include <utility>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
@@ -24,8 +28,25 @@ OtherClient::OtherClient() : m_connection(xcb_connect(nullptr, nullptr))
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, 400, 300, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
                       values);
+
+    // A window manager answers a request for the frame size of a window that
+    // is never mapped by setting that window's property.
+    m_probe = xcb_generate_id(m_connection);
+    const uint32_t probeValues[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_probe, m_root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, XCB_CW_EVENT_MASK,
+                      probeValues);
+    m_requestFrameExtents = atom("_NET_REQUEST_FRAME_EXTENTS");
+    m_frameExtents = atom("_NET_FRAME_EXTENTS");
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    const XcbPointer<xcb_get_property_reply_t> manager{xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, m_root, check, XCB_ATOM_WINDOW, 0, 1),
+        nullptr)};
+    m_windowManager = manager && xcb_get_property_value_length(manager.get()) > 0;
+
     xcb_map_window(m_connection, m_window);
-    sync();
+    // Under a window manager the window is mapped once it has framed it.
+    syncWithWindowManager();
 }
 
 OtherClient::~OtherClient()
@@ -46,6 +67,9 @@ bool OtherClient::isConnected() const
 
 void OtherClient::takeFocus()
 {
+    // After the window manager has given the focus to any window that the
+    // program under test showed before, so it does not take it back.
+    syncWithWindowManager();
     xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
     sync();
 }
@@ -102,15 +126,59 @@ void OtherClient::sync() const
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
+void OtherClient::syncWithWindowManager()
+{
+    sync();
+    if (!m_windowManager)
+        return;
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = m_probe;
+    request.type = m_requestFrameExtents;
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&request));
+    xcb_flush(m_connection);
+
+    const QDeadlineTimer deadline(5000);
+    pollfd connection{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+    while (!deadline.hasExpired()) {
+        const XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)};
+        if (!event) {
+            if (xcb_connection_has_error(m_connection))
+                return;
+            ::poll(&connection, 1, int(deadline.remainingTime()));
+            continue;
+        }
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_KEY_PRESS) {
+            ++m_keyPresses;
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto *change = reinterpret_cast<xcb_property_notify_event_t *>(event.get());
+            if (change->window == m_probe && change->atom == m_frameExtents)
+                return;
+        }
+    }
+}
+
 int OtherClient::takeKeyPresses()
 {
     sync();
-    int presses = 0;
+    int presses = std::exchange(m_keyPresses, 0);
     while (const XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
         if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
             ++presses;
     }
     return presses;
+}
+
+xcb_atom_t OtherClient::atom(const char *name) const
+{
+    const XcbPointer<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name),
+        nullptr)};
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 uint16_t OtherClient::keyboardState() const

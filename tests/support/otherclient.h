@@ -4,8 +4,9 @@
 #include <xcb/xcb.h>
 
 // Another X client on the same display, as a game would be: its own
-// connection and window. It takes the keyboard focus or grabs the whole
-// keyboard, and it types through XTest as the user would.
+// connection and a window, mapped by the time it is made. It takes the
+// keyboard focus or grabs the whole keyboard, and it types through XTest as
+// the user would.
 class OtherClient
 {
 public:
@@ -48,8 +49,21 @@ public:
     xcb_keycode_t unusedKeycode() const;
 
 private:
+    // Returns once the window manager, if one runs, has also handled every
+    // event that came before: it maps, frames and focuses windows in its own
+    // time.
+    void syncWithWindowManager();
+    xcb_atom_t atom(const char *name) const;
+
     xcb_connection_t *m_connection;
     xcb_window_t m_root = XCB_NONE;
     xcb_window_t m_window = XCB_NONE;
     QList<xcb_keycode_t> m_held;
+    // Key presses read while waiting for the window manager.
+    int m_keyPresses = 0;
+    bool m_windowManager = false;
+    // Never mapped: the window manager's answers to it tell that it is done.
+    xcb_window_t m_probe = XCB_NONE;
+    xcb_atom_t m_requestFrameExtents = XCB_ATOM_NONE;
+    xcb_atom_t m_frameExtents = XCB_ATOM_NONE;
 };
