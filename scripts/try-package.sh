@@ -41,15 +41,17 @@ started=$SECONDS
 debootstrap --variant=minbase bookworm "$system" "$mirror" >"$system.debootstrap.log" 2>&1 ||
     { tail -n 20 "$system.debootstrap.log" >&2; exit 1; }
 mount -t proc proc "$system/proc"
-echo "   made in $((SECONDS - started)) s, $(du -sh "$system" | cut -f1)"
+echo "   made in $((SECONDS - started)) s, $(du -shx "$system" | cut -f1)"
 
 echo "== apt-get install ./$(basename "$package")"
 cp "$package" "$system/tmp/"
 started=$SECONDS
 inside apt-get update -qq
-inside env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "./tmp/$(basename "$package")" |
-    grep -E '^(The following NEW|  |[0-9]+ upgraded|Setting up vorlent)' || true
-echo "   installed in $((SECONDS - started)) s, the system now $(du -sh "$system" | cut -f1)"
+# What apt-get says, but for the long lists of packages.
+inside env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o Dpkg::Use-Pty=0 \
+    "./tmp/$(basename "$package")" 2>&1 |
+    grep -E '^([0-9]+ upgraded|Setting up vorlent|E:)' | sed 's/^/   /' || true
+echo "   installed in $((SECONDS - started)) s, the system now $(du -shx "$system" | cut -f1)"
 inside dpkg-query -W -f='   ${Package} ${Version}: ${Status}\n' vorlent
 for file in /usr/bin/vorlent /usr/share/applications/org.vorlent.Vorlent.desktop \
     /usr/share/metainfo/org.vorlent.Vorlent.metainfo.xml /usr/share/man/man1/vorlent.1.gz; do
