@@ -245,6 +245,10 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("value");
         for (const FormFile &form : readForms()) {
             for (const DesignValue &value : form.values) {
+                // A text the form leaves empty is the window's to write (the
+                // About window's version line comes from the build).
+                if (value.property == u"text" && value.value.toString().isEmpty())
+                    continue;
                 QTest::addRow("%s %s %s", qPrintable(form.windowClass), qPrintable(value.object),
                               qPrintable(value.property))
                     << form.windowClass << value.object << value.property << value.value;
