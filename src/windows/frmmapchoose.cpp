@@ -15,7 +15,7 @@
 #include <QSignalBlocker>
 
 frmMapchoose::frmMapchoose()
-    : HKMapSwitch(new VBHotKey(hotkeyActionInfo(HotkeyAction::NextMap).vkey, false, this))
+    : HKMapSwitch(new VBHotKey(HotkeyAction::NextMap, this))
 {
     HKMapSwitch->setObjectName(QStringLiteral("HKMapSwitch"));
     setupUi(this);

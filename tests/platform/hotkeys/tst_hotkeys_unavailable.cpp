@@ -66,18 +66,17 @@ void TestHotkeysUnavailable::controlsWorkAndSaySoOnce()
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     {
         QWidget window;
-        for (int vkey : {45, 33, 36, 111, 106}) {
-            auto *control = new VBHotKey(vkey, false, &window);
+        for (const HotkeyActionInfo &info : hotkeyActions()) {
+            auto *control = new VBHotKey(info.action, &window);
             spies.push_back(std::make_unique<QSignalSpy>(control, &VBHotKey::HotkeyPressed));
-            QCOMPARE(control->property("vkey").toInt(), vkey);
+            QCOMPARE(control->property("vkey").toInt(), info.vkey);
             QCOMPARE(control->property("winkey").toBool(), false);
         }
         QCoreApplication::processEvents();
     }
     // Every control has gone; the next one starts the back end afresh.
     QWidget window;
-    const auto *logoInsert = new VBHotKey(45, true, &window);
-    QCOMPARE(logoInsert->winkey(), true);
+    new VBHotKey(HotkeyAction::Start, &window);
     QCoreApplication::processEvents();
 
     const QStringList lines = capture.lines();
