@@ -6,9 +6,8 @@
 // The program runs from a folder of its own whose cues are pure tones, one
 // pitch per cue, so the recording tells which cue was played; the other cues
 // are missing there, and silent.
-#include "otherclient.h"
 #include "sinkrecorder.h"
-#include "xdotool.h"
+#include "xdriver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +28,8 @@ constexpr double CueSeconds = 0.25;
 // Windows of 10 ms in which a cue counts as heard; the monitor may show some
 // of them cut or shifted.
 constexpr qsizetype CueWindows = 15;
+// How long the program may take for a step.
+constexpr int Patience = 10000;
 
 // The spawn time of the enemy team, and the keys.
 const QByteArray settingsFile = "[Settings]\n"
@@ -88,50 +89,48 @@ private Q_SLOTS:
         QProcess program;
         program.setProcessEnvironment(environment);
         program.start(executable, {});
-        QVERIFY(program.waitForStarted(DriverTimeoutMs));
-        const auto window = [&](const QString &name) {
-            QString found;
-            waitUntil([&] {
-                found = xdotool({"search", "--onlyvisible", "--pid",
-                                 QString::number(program.processId()), "--name", name})
-                            .section(u'\n', 0, 0);
-                return !found.isEmpty();
-            });
-            return found;
-        };
-        const auto click = [](const QString &window, int x, int y) {
-            xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y),
-                     "click", "1"});
+        QVERIFY(program.waitForStarted(Patience));
+        // The game: another client, which drives the program and then holds
+        // the whole keyboard.
+        std::optional<XDriver> game(std::in_place);
+        QVERIFY2(game->error().isEmpty(), qPrintable(game->error()));
+        const auto window = [&](const QString &title) {
+            const QRegularExpression pattern(QRegularExpression::anchoredPattern(title));
+            QList<xcb_window_t> found;
+            (void)QTest::qWaitFor(
+                [&] { return !(found = game->windows(pattern, program.processId())).isEmpty(); },
+                Patience);
+            return found.value(0, XCB_NONE);
         };
         // "Start" on the splash window, "Ok" in the chooser.
-        const QString splash = window(QStringLiteral("^Starting  Vorlent - please wait\\.\\.\\.$"));
-        QVERIFY(!splash.isEmpty());
-        click(splash, 408, 280);
-        const QString chooser = window(QStringLiteral("^Vorlent - Choose map$"));
-        QVERIFY(!chooser.isEmpty());
-        click(chooser, 392, 138);
-        const QString main = window(QStringLiteral("^Vorlent - made by Kestrum$"));
-        QVERIFY(!main.isEmpty());
+        const xcb_window_t splash =
+            window(QStringLiteral("Starting  Vorlent - please wait\\.\\.\\."));
+        QVERIFY(splash != XCB_NONE);
+        game->click(splash, 408, 280);
+        const xcb_window_t chooser = window(QStringLiteral("Vorlent - Choose map"));
+        QVERIFY(chooser != XCB_NONE);
+        game->click(chooser, 392, 138);
+        const xcb_window_t main = window(QStringLiteral("Vorlent - made by Kestrum"));
+        QVERIFY(main != XCB_NONE);
 
-        // The game holds the whole keyboard.
-        std::optional<OtherClient> game(std::in_place);
-        QVERIFY(game->isConnected());
         game->takeFocus();
         QVERIFY(game->grabKeyboard());
         const auto chord = [&game](xcb_keysym_t modifier, xcb_keysym_t key) {
             game->press(game->keycode(modifier));
-            game->tapKeysym(key);
+            game->tapKey(key);
             game->release(game->keycode(modifier));
             game->sync();
         };
         const auto tap = [&game](xcb_keysym_t key) {
-            game->tapKeysym(key);
+            game->tapKey(key);
             game->sync();
         };
         const auto heard = [&](qsizetype from, double hz) {
-            return waitUntil([&] {
-                return toneWindows(recorder.samplesFrom(from), hz).count(true) >= CueWindows;
-            });
+            return QTest::qWaitFor(
+                [&] {
+                    return toneWindows(recorder.samplesFrom(from), hz).count(true) >= CueWindows;
+                },
+                Patience);
         };
 
         // Hotkeys off: said, and the team key rests.
@@ -163,7 +162,7 @@ private Q_SLOTS:
         QTest::qWait(int(3500 - sincePress.elapsed()));
         chord(XK_Control_L, XK_F10);
         chord(XK_Control_L, XK_F10);
-        QVERIFY2(waitUntil(
+        QVERIFY2(QTest::qWaitFor(
                      [&] {
                          const QList<bool> windows =
                              toneWindows(recorder.samplesFrom(from), BigExplosionHz);
@@ -185,9 +184,10 @@ private Q_SLOTS:
         QVERIFY(program.state() == QProcess::Running);
 
         // The game lets go of the keyboard; File > "Exit" ends the program.
-        game.reset();
-        xdotool({"windowfocus", "--sync", main, "key", "ctrl+z"});
-        QVERIFY(program.waitForFinished(DriverTimeoutMs));
+        game.emplace();
+        game->focus(main);
+        game->chord({XK_Control_L, XK_z});
+        QVERIFY(program.waitForFinished(Patience));
         QCOMPARE(program.exitCode(), 0);
     }
 };

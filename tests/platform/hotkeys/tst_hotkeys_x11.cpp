@@ -2,11 +2,11 @@
 // grabs the keyboard, and the keys are typed through XTest.
 
 #include "fakemessageboxes.h"
-#include "otherclient.h"
 #include "platform/hotkeys/hotkeybackend.h"
 #include "temporarysettings.h"
 #include "windows/messagebox.h"
 #include "windows/vbhotkey.h"
+#include "xdriver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,7 +17,6 @@
 #include <QWidget>
 #include <X11/keysym.h>
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -117,22 +116,22 @@ private:
 class LocksOn
 {
 public:
-    LocksOn(OtherClient &client, const QList<uint> &lockKeysyms)
+    LocksOn(XDriver &client, const QList<uint> &lockKeysyms)
         : m_client(client), m_keysyms(lockKeysyms)
     {
         for (uint keysym : m_keysyms)
-            m_client.tapKeysym(xcb_keysym_t(keysym));
+            m_client.tapKey(xcb_keysym_t(keysym));
         m_client.sync();
     }
     ~LocksOn()
     {
         for (uint keysym : m_keysyms)
-            m_client.tapKeysym(xcb_keysym_t(keysym));
+            m_client.tapKey(xcb_keysym_t(keysym));
         m_client.sync();
     }
 
 private:
-    OtherClient &m_client;
+    XDriver &m_client;
     QList<uint> m_keysyms;
 };
 
@@ -140,7 +139,7 @@ private:
 class MappingChange
 {
 public:
-    explicit MappingChange(OtherClient &client) : m_client(client) {}
+    explicit MappingChange(XDriver &client) : m_client(client) {}
     ~MappingChange()
     {
         for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it)
@@ -156,7 +155,7 @@ public:
     }
 
 private:
-    OtherClient &m_client;
+    XDriver &m_client;
     std::vector<std::pair<xcb_keycode_t, QList<xcb_keysym_t>>> m_saved;
 };
 
@@ -226,7 +225,6 @@ private Q_SLOTS:
     void brokenConnectionIsLeftQuietly();
     void withoutHotkeysTheProgramSaysSoOnce_data();
     void withoutHotkeysTheProgramSaysSoOnce();
-    void latency();
 
 private:
     // Returns once the back end has handled every key typed so far.
@@ -238,7 +236,7 @@ private:
 
     // The back end reads the bindings from there when it starts.
     TemporarySettings m_settings;
-    std::unique_ptr<OtherClient> m_other;
+    std::unique_ptr<XDriver> m_other;
     std::unique_ptr<Controls> m_controls;
 };
 
@@ -249,8 +247,8 @@ void TestHotkeysX11::initTestCase()
 
 void TestHotkeysX11::init()
 {
-    m_other = std::make_unique<OtherClient>();
-    QVERIFY(m_other->isConnected());
+    m_other = std::make_unique<XDriver>();
+    QVERIFY2(m_other->error().isEmpty(), qPrintable(m_other->error()));
     m_other->takeFocus();
     QVERIFY(m_other->hasFocus());
     m_controls = std::make_unique<Controls>();
@@ -285,7 +283,7 @@ void TestHotkeysX11::eachKeyFiresOnlyItsOwnControl()
     if (grabbed)
         QVERIFY(m_other->grabKeyboard());
 
-    m_other->tapKeysym(xcb_keysym_t(keysym));
+    m_other->tapKey(xcb_keysym_t(keysym));
     QTRY_COMPARE(m_controls->spy(action).count(), 1);
     syncHotkeys();
     QCOMPARE(m_controls->counts(), Controls::once(action));
@@ -313,7 +311,7 @@ void TestHotkeysX11::lockKeysDoNotMatter()
     }
 
     for (const Key &key : keys) {
-        m_other->tapKeysym(key.keysym);
+        m_other->tapKey(key.keysym);
         QTRY_COMPARE(m_controls->spy(key.action).count(), 1);
     }
     syncHotkeys();
@@ -343,7 +341,7 @@ void TestHotkeysX11::modifiersMakeItAnotherKey()
         QVERIFY2(keycode != 0, "the keyboard mapping lacks a modifier key");
         m_other->press(keycode);
     }
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     for (uint keysym : held)
         m_other->release(m_other->keycode(keysym));
     syncHotkeys();
@@ -352,7 +350,7 @@ void TestHotkeysX11::modifiersMakeItAnotherKey()
              logoOnly ? Controls::once(HotkeyAction::NudgeLater) : Controls::none());
 
     // With the modifiers released, Insert is the bare key again.
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     QTRY_COMPARE(m_controls->spy(Start).count(), 1);
     syncHotkeys();
     QCOMPARE(m_controls->spy(HotkeyAction::NudgeLater).count(), logoOnly ? 1 : 0);
@@ -368,12 +366,12 @@ void TestHotkeysX11::modifierHeldBeforeTheFirstControlCounts()
     m_other->sync();
     m_controls = std::make_unique<Controls>();
 
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     m_other->release(shift);
     syncHotkeys();
     QCOMPARE(m_controls->counts(), Controls::none());
 
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     QTRY_COMPARE(m_controls->spy(Start).count(), 1);
 }
 
@@ -396,8 +394,8 @@ void TestHotkeysX11::heldKeyFiresOnce()
 void TestHotkeysX11::destroyedControlNoLongerFires()
 {
     delete m_controls->control(Reset);
-    m_other->tapKeysym(XK_Home);
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Home);
+    m_other->tapKey(XK_Insert);
     QTRY_COMPARE(m_controls->spy(Start).count(), 1);
     syncHotkeys();
     QCOMPARE(m_controls->counts(), Controls::once(Start));
@@ -405,7 +403,7 @@ void TestHotkeysX11::destroyedControlNoLongerFires()
     // A new control of the key is watched from its construction.
     VBHotKey home(Reset);
     QSignalSpy homeSpy(&home, &VBHotKey::HotkeyPressed);
-    m_other->tapKeysym(XK_Home);
+    m_other->tapKey(XK_Home);
     QTRY_COMPARE(homeSpy.count(), 1);
 }
 
@@ -418,13 +416,13 @@ void TestHotkeysX11::handlerMayDestroyEveryControl()
         ++fired;
         m_controls.reset();
     });
-    m_other->tapKeysym(XK_Insert);
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
+    m_other->tapKey(XK_Insert);
     QTRY_COMPARE(fired, 1);
 
     // A new control brings a new back end.
     m_controls = std::make_unique<Controls>();
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     QTRY_COMPARE(m_controls->spy(Start).count(), 1);
     QCOMPARE(fired, 1);
 }
@@ -440,19 +438,19 @@ void TestHotkeysX11::pressesAreIgnoredWhileAMessageBoxIsOpen()
         if (boxes.boxes.size() > 1)
             return;
         QVERIFY(messageBoxOpen());
-        m_other->tapKeysym(XK_Insert);
-        m_other->tapKeysym(XK_Insert);
-        m_other->tapKeysym(XK_Prior);
+        m_other->tapKey(XK_Insert);
+        m_other->tapKey(XK_Insert);
+        m_other->tapKey(XK_Prior);
         syncHotkeys();
     };
 
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     QTRY_COMPARE(boxes.boxes.size(), 1);
     QCOMPARE(m_controls->counts(), Controls::once(Start));
 
     // Once the box is closed, the keys act again.
     boxes.onShow = nullptr;
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     QTRY_COMPARE(boxes.boxes.size(), 2);
     QCOMPARE(m_controls->spy(Start).count(), 2);
 }
@@ -493,7 +491,7 @@ void TestHotkeysX11::reboundKeyFiresUnderAGrab()
     const auto pressWith = [this](const QList<uint> &modifiers, uint keysym) {
         for (uint modifier : modifiers)
             m_other->press(m_other->keycode(modifier));
-        m_other->tapKeysym(keysym);
+        m_other->tapKey(keysym);
         for (uint modifier : modifiers)
             m_other->release(m_other->keycode(modifier));
     };
@@ -508,7 +506,7 @@ void TestHotkeysX11::reboundKeyFiresUnderAGrab()
     pressWith(held + QList<uint>{more}, key);
     // The original key is free again.
     if (oldKey != 0)
-        m_other->tapKeysym(oldKey);
+        m_other->tapKey(oldKey);
     syncHotkeys();
     QCOMPARE(m_controls->counts(), Controls::once(action));
 }
@@ -535,9 +533,9 @@ void TestHotkeysX11::pausedOrTakingAKey()
     backend->setTakingKey(takingKey);
 
     for (const Key &key : keys)
-        m_other->tapKeysym(key.keysym);
+        m_other->tapKey(key.keysym);
     m_other->press(m_other->keycode(XK_Control_L));
-    m_other->tapKeysym(XK_F12);
+    m_other->tapKey(XK_F12);
     m_other->release(m_other->keycode(XK_Control_L));
     syncHotkeys();
     QList<int> expected = Controls::none();
@@ -549,7 +547,7 @@ void TestHotkeysX11::pausedOrTakingAKey()
 
     backend->setPaused(false);
     backend->setTakingKey(false);
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     QTRY_COMPARE(m_controls->spy(Start).count(), 1);
 }
 
@@ -635,14 +633,14 @@ void TestHotkeysX11::brokenConnectionIsLeftQuietly()
     QTest::qWait(500);
     QCOMPARE_LT(processorTime() - processorBefore, 100);
 
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     syncHotkeys();
     QCOMPARE(m_controls->counts(), Controls::none());
 
     // Once every control is gone, the next one connects afresh.
     m_controls.reset();
     m_controls = std::make_unique<Controls>();
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     QTRY_COMPARE(m_controls->spy(Start).count(), 1);
 }
 
@@ -698,30 +696,6 @@ void TestHotkeysX11::withoutHotkeysTheProgramSaysSoOnce()
         server.terminate();
         QVERIFY(server.waitForFinished());
     }
-}
-
-void TestHotkeysX11::latency()
-{
-    // From the XTest request to HotkeyPressed.
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point pressedAt;
-    Clock::time_point firedAt;
-    connect(m_controls->control(Start), &VBHotKey::HotkeyPressed, this,
-            [&] { firedAt = Clock::now(); });
-    const xcb_keycode_t insert = m_other->keycode(XK_Insert);
-    std::vector<double> latencies;
-    for (int i = 0; i < 50; ++i) {
-        QSignalSpy &spy = m_controls->spy(Start);
-        pressedAt = Clock::now();
-        m_other->press(insert);
-        QVERIFY(spy.wait(5000));
-        m_other->release(insert);
-        latencies.push_back(std::chrono::duration<double, std::milli>(firedAt - pressedAt).count());
-    }
-    std::sort(latencies.begin(), latencies.end());
-    qInfo("XTest press to HotkeyPressed over %zu presses: median %.3f ms, min %.3f ms, max %.3f ms",
-          latencies.size(), (latencies[24] + latencies[25]) / 2, latencies.front(),
-          latencies.back());
 }
 
 int main(int argc, char *argv[])
