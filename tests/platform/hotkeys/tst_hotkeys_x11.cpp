@@ -77,11 +77,14 @@ public:
             counts.append(int(entry.spy->count()));
         return counts;
     }
-    // What counts() is after one press that reached only the given control.
-    static QList<int> once(HotkeyAction action)
+    // What counts() is after one press that reached only the given control,
+    // and after one press for each of the given controls.
+    static QList<int> once(HotkeyAction action) { return onceEach({action}); }
+    static QList<int> onceEach(std::initializer_list<HotkeyAction> actions)
     {
         QList<int> counts = none();
-        counts[indexOf(action)] = 1;
+        for (HotkeyAction action : actions)
+            counts[indexOf(action)] = 1;
         return counts;
     }
     static QList<int> none() { return QList<int>(hotkeyActions().size(), 0); }
@@ -315,7 +318,9 @@ void TestHotkeysX11::lockKeysDoNotMatter()
         QTRY_COMPARE(m_controls->spy(key.action).count(), 1);
     }
     syncHotkeys();
-    QCOMPARE(m_controls->counts(), (QList<int>{1, 1, 1, 1, 1, 0, 0, 0}));
+    QCOMPARE(m_controls->counts(),
+             Controls::onceEach({Start, HotkeyAction::Stop, Reset, HotkeyAction::SwitchTeam,
+                                 HotkeyAction::NextMap}));
 }
 
 void TestHotkeysX11::modifiersMakeItAnotherKey_data()
@@ -515,16 +520,16 @@ void TestHotkeysX11::pausedOrTakingAKey_data()
 {
     QTest::addColumn<bool>("paused");
     QTest::addColumn<bool>("takingKey");
-    QTest::addColumn<int>("toggles"); // how often the key that toggles the pause acts
-    QTest::newRow("paused: only the key that resumes acts") << true << false << 1;
-    QTest::newRow("a window takes a key: none acts") << false << true << 0;
+    QTest::addColumn<bool>("toggleActs"); // whether the key that toggles the pause acts
+    QTest::newRow("paused: only the key that resumes acts") << true << false << true;
+    QTest::newRow("a window takes a key: none acts") << false << true << false;
 }
 
 void TestHotkeysX11::pausedOrTakingAKey()
 {
     QFETCH(bool, paused);
     QFETCH(bool, takingKey);
-    QFETCH(int, toggles);
+    QFETCH(bool, toggleActs);
     const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::acquire();
     HotkeyBindings bindings = backend->bindings();
     QVERIFY(!bindings.bind(HotkeyAction::ToggleHotkeys, chord("Ctrl+F12")));
@@ -538,9 +543,8 @@ void TestHotkeysX11::pausedOrTakingAKey()
     m_other->tapKey(XK_F12);
     m_other->release(m_other->keycode(XK_Control_L));
     syncHotkeys();
-    QList<int> expected = Controls::none();
-    expected[qsizetype(HotkeyAction::ToggleHotkeys)] = toggles;
-    QCOMPARE(m_controls->counts(), expected);
+    QCOMPARE(m_controls->counts(),
+             toggleActs ? Controls::once(HotkeyAction::ToggleHotkeys) : Controls::none());
     // The commands of the running program follow the same rule.
     backend->activate(Start);
     QCOMPARE(m_controls->spy(Start).count(), 0);
@@ -600,7 +604,7 @@ void TestHotkeysX11::mappingChangesAreFollowed()
     m_other->tap(oldInsert);
     QTRY_COMPARE(m_controls->spy(Reset).count(), 1);
     syncHotkeys();
-    QCOMPARE(m_controls->counts(), (QList<int>{1, 0, 1, 0, 0, 0, 0, 0}));
+    QCOMPARE(m_controls->counts(), Controls::onceEach({Start, Reset}));
 }
 
 void TestHotkeysX11::pressRightAfterAMappingChangeCounts()
