@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Regenerates the data files of the program folder in this folder: the nineteen
-# sound cues (speech from espeak-ng, tones and noise from sox) and the two text
-# files. The results are committed, so only changing them needs this script;
-# the build and the tests do not. Run it again and commit what changed.
+# Regenerates the data files of the program folder in this folder: the
+# twenty-one sound cues (speech from espeak-ng, tones and noise from sox) and
+# the two text files. The results are committed, so only changing them needs
+# this script; the build and the tests do not. Run it again and commit what
+# changed.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -64,6 +65,15 @@ synth "$work/rumble.wav" synth 3.6 brownnoise lowpass 500 lowpass 500 gain -n -6
     gain -n -6 fade l 0.01 3.6 3.59
 sox -m -v 0.7 "$work/crack.wav" -v 1 "$work/rumble.wav" "$work/explosion.wav" reverb 40 50 60
 finish "$work/explosion.wav" BigExplosion.wav
+
+# HotkeysOff and HotkeysOn: two short notes, falling when the hotkeys pause
+# and rising when they come back, soft enough not to pass for a warning.
+synth "$work/upper.wav" synth 0.09 sine 880 sine 1760 remix - vol 0.6 fade h 0.005 0.09 0.04 pad 0 0.02
+synth "$work/lower.wav" synth 0.09 sine 587 sine 1174 remix - vol 0.6 fade h 0.005 0.09 0.04 pad 0 0.02
+sox "$work/upper.wav" "$work/lower.wav" "$work/off.wav"
+finish "$work/off.wav" HotkeysOff.wav
+sox "$work/lower.wav" "$work/upper.wav" "$work/on.wav"
+finish "$work/on.wav" HotkeysOn.wav
 
 # Spoken announcements: file name, then the words as they should sound.
 speech=(

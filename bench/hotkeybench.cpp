@@ -46,7 +46,7 @@ int main(int argc, char *argv[])
         printNote("Hotkey cue latency not measured: " + recorderError + ".");
 
     // Insert, the start hotkey; its handler plays a cue, as the team switch does.
-    VBHotKey hotkey(45, false);
+    VBHotKey hotkey(HotkeyAction::Start);
     const QString cue = programFile(programFolder(), u"\\Ding.wav");
     std::vector<TimePoint> handled;
     QObject::connect(&hotkey, &VBHotKey::HotkeyPressed, &hotkey, [&] {

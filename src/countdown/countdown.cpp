@@ -2,7 +2,10 @@
 
 #include "countdown/countdowntick.h"
 #include "countdown/cueoutput.h"
+#include "countdown/numerictext.h"
 #include "countdown/ticktimer.h"
+
+#include <limits>
 
 Countdown::Countdown(TickTimer &timer, CueOutput &cues, QObject *parent)
     : QObject(parent), m_timer(timer), m_cues(cues)
@@ -62,6 +65,28 @@ void Countdown::reset()
     setCount(m_spawnTime);
     // A reset while counting begins the period a full second from the press.
     m_timer.restartPhase();
+}
+
+void Countdown::nudgeLater()
+{
+    if (!isRunning())
+        return;
+    const IntegerResult count = textToInteger(m_count);
+    if (count.ok() && count.value < std::numeric_limits<qint16>::max())
+        setCount(integerToText(count.value + 1));
+}
+
+void Countdown::nudgeEarlier()
+{
+    if (!isRunning())
+        return;
+    // A stop is the next tick's to make, with its message.
+    const TickOutcome outcome = CountdownTick({m_count, m_spawnTime, m_options.warningSwitches});
+    if (outcome.stop != TickStop::None)
+        return;
+    setCount(outcome.countdownText);
+    if (outcome.cue != Cue::None)
+        m_cues.play(outcome.cue);
 }
 
 void Countdown::tick(int dueTicks)

@@ -76,6 +76,16 @@ public:
     // full second from now.
     void reset();
 
+    // While counting, the spawn comes a second later or earlier, and the cues
+    // with it; the period runs on, its ticks keep their phase. Later adds a
+    // second to the count. Earlier takes one off at once, as a tick does: with
+    // the cue of the count it comes to, and at zero the spawn cue and the next
+    // period, so "0" is never shown. A count that cannot take the second (no
+    // time set, a count at the 16-bit limit) stays as it is, and a stopped
+    // countdown does nothing.
+    void nudgeLater();
+    void nudgeEarlier();
+
 Q_SIGNALS:
     void countChanged(const QString &count);
     void started();

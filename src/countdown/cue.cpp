@@ -11,7 +11,7 @@ struct CueFile
 };
 
 // The one table of cue file names.
-constexpr std::array<CueFile, 19> cueFiles{{
+constexpr std::array<CueFile, 21> cueFiles{{
     {Cue::Warning, u"\\Warning.wav"},
     {Cue::Klaxon, u"\\Klaxon.wav"},
     {Cue::Ding, u"\\Ding.wav"},
@@ -31,11 +31,13 @@ constexpr std::array<CueFile, 19> cueFiles{{
     {Cue::ReactorBeta3, u"\\Reactor_beta3.wav"},
     {Cue::SupplyDepot2, u"\\Supply_depot_2.wav"},
     {Cue::TcBase, u"\\Tc_base.wav"},
+    {Cue::HotkeysOn, u"\\HotkeysOn.wav"},
+    {Cue::HotkeysOff, u"\\HotkeysOff.wav"},
 }};
 
-constexpr std::array<Cue, 19> cuesOfTable()
+constexpr std::array<Cue, 21> cuesOfTable()
 {
-    std::array<Cue, 19> cues{};
+    std::array<Cue, 21> cues{};
     std::transform(cueFiles.begin(), cueFiles.end(), cues.begin(),
                    [](const CueFile &file) { return file.cue; });
     return cues;
@@ -43,7 +45,7 @@ constexpr std::array<Cue, 19> cuesOfTable()
 
 } // namespace
 
-const std::array<Cue, 19> allCues = cuesOfTable();
+const std::array<Cue, 21> allCues = cuesOfTable();
 
 QStringView cueFileName(Cue cue)
 {

@@ -29,10 +29,13 @@ enum class Cue
     ReactorBeta3,
     SupplyDepot2,
     TcBase,
+    // The hotkey that pauses the other hotkeys says whether they are on.
+    HotkeysOn,
+    HotkeysOff,
 };
 
 // Every cue but None, in the order above.
-extern const std::array<Cue, 19> allCues;
+extern const std::array<Cue, 21> allCues;
 
 // The cue's file in the program folder, spelled with a leading backslash
 // ("\\Warning.wav"); empty for Cue::None.

@@ -16,7 +16,7 @@ namespace {
 
 VBHotKey *createHotkey(HotkeyAction action, const char *name, QObject *window)
 {
-    auto *control = new VBHotKey(hotkeyActionInfo(action).vkey, false, window);
+    auto *control = new VBHotKey(action, window);
     control->setObjectName(QLatin1String(name));
     return control;
 }
@@ -40,6 +40,9 @@ frmMain::frmMain()
       VBHotKeyStop(createHotkey(HotkeyAction::Stop, "VBHotKeyStop", this)),
       VBHotKeyReset(createHotkey(HotkeyAction::Reset, "VBHotKeyReset", this)),
       VBHotKeyTeam(createHotkey(HotkeyAction::SwitchTeam, "VBHotKeyTeam", this)),
+      VBHotKeyOnOff(createHotkey(HotkeyAction::ToggleHotkeys, "VBHotKeyOnOff", this)),
+      VBHotKeyNudgeLater(createHotkey(HotkeyAction::NudgeLater, "VBHotKeyNudgeLater", this)),
+      VBHotKeyNudgeEarlier(createHotkey(HotkeyAction::NudgeEarlier, "VBHotKeyNudgeEarlier", this)),
       m_countdown(new Countdown(*SpawnTimer, m_cues, this))
 {
     setupUi(this);
@@ -77,6 +80,8 @@ frmMain::frmMain()
             [] { WindowRegistry::current().show(WindowId::Options); });
     connect(mnuChooseMap, &QAction::triggered, this,
             [] { WindowRegistry::current().show(WindowId::MapChooser); });
+    connect(mnuHotkeys, &QAction::triggered, this,
+            [] { WindowRegistry::current().show(WindowId::Hotkeys); });
     connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
     connect(cmdShowHKI, &QPushButton::clicked, this, &frmMain::cmdShowHKI_Click);
     connect(mnuHotkey, &QAction::triggered, this, &frmMain::cmdShowHKI_Click);
@@ -87,6 +92,9 @@ frmMain::frmMain()
     connect(VBHotKeyStop, &VBHotKey::HotkeyPressed, this, &frmMain::cmdStop_Click);
     connect(VBHotKeyReset, &VBHotKey::HotkeyPressed, this, &frmMain::cmdReset_Click);
     connect(VBHotKeyTeam, &VBHotKey::HotkeyPressed, this, &frmMain::VBHotKeyTeam_HotkeyPressed);
+    connect(VBHotKeyOnOff, &VBHotKey::HotkeyPressed, this, &frmMain::VBHotKeyOnOff_HotkeyPressed);
+    connect(VBHotKeyNudgeLater, &VBHotKey::HotkeyPressed, m_countdown, &Countdown::nudgeLater);
+    connect(VBHotKeyNudgeEarlier, &VBHotKey::HotkeyPressed, m_countdown, &Countdown::nudgeEarlier);
 }
 
 void frmMain::cmdStart_Click()
@@ -147,6 +155,17 @@ void frmMain::VBHotKeyTeam_HotkeyPressed()
     cmdStart_Click();
 }
 
+// Pauses every other hotkey, or resumes them, for typing in the game's chat.
+// The pause lasts until the key is pressed again or the program ends.
+void frmMain::VBHotKeyOnOff_HotkeyPressed()
+{
+    const std::shared_ptr<HotkeyBackend> hotkeys = HotkeyBackend::acquire();
+    const bool paused = !hotkeys->isPaused();
+    hotkeys->setPaused(paused);
+    PlayCue(paused ? Cue::HotkeysOff : Cue::HotkeysOn);
+    lblHotkeysPaused->setVisible(paused);
+}
+
 void frmMain::RefreshEnemySpawnTime()
 {
     // The chosen team's own choice again; with no team chosen nothing changes.
@@ -176,6 +195,7 @@ void frmMain::UnloadAllAndEnd()
     windows.unload(WindowId::About);
     windows.unload(WindowId::HowToUse);
     windows.unload(WindowId::Options);
+    windows.unload(WindowId::Hotkeys);
     windows.unload(WindowId::Splash);
     windows.unload(WindowId::HotkeyInfo);
     windows.unload(WindowId::MapChooser);

@@ -26,12 +26,17 @@ public:
     DeadlineTimer *SpawnTimer;
 
     // System-wide hotkeys, watched while this window is loaded, hidden or not:
-    // Insert, Page Up and Home run Start, Stop and Reset; keypad divide
-    // switches the team.
+    // by default Insert, Page Up and Home run Start, Stop and Reset, and
+    // keypad divide switches the team. The user may bind keys to the others:
+    // turning the other hotkeys off and on (for typing in the game's chat),
+    // and moving the countdown a second later or earlier.
     VBHotKey *VBHotKeyStart;
     VBHotKey *VBHotKeyStop;
     VBHotKey *VBHotKeyReset;
     VBHotKey *VBHotKeyTeam;
+    VBHotKey *VBHotKeyOnOff;
+    VBHotKey *VBHotKeyNudgeLater;
+    VBHotKey *VBHotKeyNudgeEarlier;
 
     Countdown *countdown() const { return m_countdown; }
 
@@ -58,6 +63,7 @@ private:
     void optAxisTeam_Click();
     void chooseTeam(Team team);
     void VBHotKeyTeam_HotkeyPressed();
+    void VBHotKeyOnOff_HotkeyPressed();
     void cmdShowHKI_Click();
     void mnuHowToUse_Click();
     void txtNewSpawnTime_Change();

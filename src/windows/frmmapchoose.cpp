@@ -14,8 +14,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
-frmMapchoose::frmMapchoose()
-    : HKMapSwitch(new VBHotKey(hotkeyActionInfo(HotkeyAction::NextMap).vkey, false, this))
+frmMapchoose::frmMapchoose() : HKMapSwitch(new VBHotKey(HotkeyAction::NextMap, this))
 {
     HKMapSwitch->setObjectName(QStringLiteral("HKMapSwitch"));
     setupUi(this);

@@ -2,6 +2,7 @@
 
 #include "windows/frmabout.h"
 #include "windows/frmhotkeyinfo.h"
+#include "windows/frmhotkeys.h"
 #include "windows/frmhowtouse.h"
 #include "windows/frmmain.h"
 #include "windows/frmmapchoose.h"
@@ -17,4 +18,5 @@ ProgramWindows::ProgramWindows()
     registerWindow<frmHotkeyInfo>(WindowId::HotkeyInfo);
     registerWindow<frmHowToUse>(WindowId::HowToUse);
     registerWindow<frmAbout>(WindowId::About);
+    registerWindow<frmHotkeys>(WindowId::Hotkeys);
 }

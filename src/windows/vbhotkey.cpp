@@ -2,8 +2,8 @@
 
 #include "windows/messagebox.h"
 
-VBHotKey::VBHotKey(int vkey, bool winkey, QObject *parent)
-    : QObject(parent), m_vkey(vkey), m_winkey(winkey), m_backend(HotkeyBackend::acquire())
+VBHotKey::VBHotKey(HotkeyAction action, QObject *parent)
+    : QObject(parent), m_action(action), m_backend(HotkeyBackend::acquire())
 {
     m_backend->watch(this);
 }

@@ -58,6 +58,7 @@ private Q_SLOTS:
     //   spawn:T         the spawn time as entered
     //   count:T         the count as shown (the spawn time entry sets it)
     //   start stop reset
+    //   later earlier   the nudges, a second later or earlier
     //   tick            one tick on time; tick:N, N ticks due at once
     //   switches:ABCDE  the five warning switches
     void operations_data()
@@ -111,6 +112,46 @@ private Q_SLOTS:
             << "99999" << false << "" << QStringList{"cannot count"};
         QTest::newRow("zero counts below zero, silent") << "allies spawn:0 start tick tick"
                                                         << "-2" << true << "" << QStringList{};
+
+        // The nudges move the count and the cues that come with it.
+        QTest::newRow("later adds a second") << "allies spawn:12 start tick later"
+                                             << "12" << true << "" << QStringList{};
+        QTest::newRow("earlier takes a second off, with its warning")
+            << "allies spawn:12 start tick earlier"
+            << "10" << true << "Warning.wav" << QStringList{};
+        QTest::newRow("earlier brings the spawn a tick sooner")
+            << "axis spawn:6 start earlier tick tick tick tick tick"
+            << "6" << true << "Klaxon.wav Ding.wav Ding.wav Ding.wav BigExplosion.wav"
+            << QStringList{};
+        QTest::newRow("later puts the spawn a tick off")
+            << "axis spawn:4 start later tick tick tick tick tick"
+            << "4" << true << "Ding.wav Ding.wav Ding.wav BigExplosion.wav" << QStringList{};
+        QTest::newRow("earlier at one second left is the spawn, and the next period")
+            << "axis spawn:3 start tick tick earlier"
+            << "3" << true << "Ding.wav Ding.wav BigExplosion.wav" << QStringList{};
+        QTest::newRow("later at the full period reaches its warning")
+            << "allies spawn:10 start later tick"
+            << "10" << true << "Warning.wav" << QStringList{};
+        QTest::newRow("later from a count not yet ticked") << "allies spawn:05 start later"
+                                                           << "6" << true << "" << QStringList{};
+        QTest::newRow("earlier from a count not yet ticked") << "allies spawn:05 start earlier"
+                                                             << "4" << true << "" << QStringList{};
+        QTest::newRow("below zero, later") << "allies spawn:0 start tick later"
+                                           << "0" << true << "" << QStringList{};
+        QTest::newRow("below zero, earlier, silent") << "allies spawn:0 start tick earlier"
+                                                     << "-2" << true << "" << QStringList{};
+        QTest::newRow("stopped, the nudges do nothing")
+            << "allies spawn:12 start tick stop later earlier"
+            << "11" << false << "" << QStringList{"asked"};
+        QTest::newRow("later at the top of 16 bits stays")
+            << "allies spawn:32767 start later"
+            << "32767" << true << "" << QStringList{};
+        QTest::newRow("earlier at the bottom of 16 bits leaves the stop to the tick")
+            << "allies spawn:-32768 start earlier"
+            << "-32768" << true << "" << QStringList{};
+        QTest::newRow("no time set: nudges leave the stop to the tick")
+            << "allies spawn: start later earlier"
+            << "" << true << "" << QStringList{};
     }
 
     void operations()
@@ -131,6 +172,10 @@ private Q_SLOTS:
                 countdown->stop();
             else if (step == u"reset")
                 countdown->reset();
+            else if (step == u"later")
+                countdown->nudgeLater();
+            else if (step == u"earlier")
+                countdown->nudgeEarlier();
             else if (step == u"tick")
                 timer->fire();
             else if (step.startsWith(u"tick:"))
@@ -161,6 +206,19 @@ private Q_SLOTS:
         QCOMPARE(cues->preloaded.mid(0, countdownCues().size()), countdownCues());
         countdown->reset();
         QCOMPARE(timer->phaseStarts, 3);
+    }
+
+    // A nudge moves the count, not the ticks: the period runs on in its phase.
+    void nudgesKeepTheTicksPhase()
+    {
+        countdown->setTeam(Team::Allies);
+        countdown->setSpawnTime(QStringLiteral("12"));
+        countdown->start();
+        countdown->nudgeLater();
+        countdown->nudgeEarlier();
+        countdown->nudgeEarlier();
+        QCOMPARE(countdown->count(), QStringLiteral("11"));
+        QCOMPARE(timer->phaseStarts, 1);
     }
 
     void countChangedTellsEachNewCount()

@@ -1,8 +1,8 @@
 // The design values of every window, read from its Designer form at test
 // time and compared with the window as the program loads it: every property
-// that a form sets on the window, its controls, menus and menu items
-// (geometry, captions, fonts, palette colours, sizes, alignment, ...), and the
-// tab order. A form is the one place of its window's design values; this test
+// that a form sets on the window, its controls, layouts, menus and menu items
+// (geometry, captions, fonts, palette colours, sizes, alignment, margins,
+// ...), and the tab order. A form is the one place of its window's design values; this test
 // catches code that overrides one of them, and a form that the build does not
 // turn into its window. Values that code sets beside the form (window flags,
 // pictures, the initial state) are tested with their windows.
@@ -11,10 +11,12 @@
 #include "programfixture.h"
 
 #include <QDir>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMetaProperty>
 #include <QXmlStreamReader>
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -27,6 +29,7 @@ const QHash<QString, WindowId> windowOfForm{
     {QStringLiteral("frmHotkeyInfo"), WindowId::HotkeyInfo},
     {QStringLiteral("frmHowToUse"), WindowId::HowToUse},
     {QStringLiteral("frmAbout"), WindowId::About},
+    {QStringLiteral("frmHotkeys"), WindowId::Hotkeys},
 };
 
 // One property as a form sets it.
@@ -120,16 +123,20 @@ FormFile readForm(const QString &path)
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::EndElement &&
-            (xml.name() == u"widget" || xml.name() == u"action")) {
+            (xml.name() == u"widget" || xml.name() == u"action" || xml.name() == u"layout")) {
             objects.removeLast();
             continue;
         }
         if (token != QXmlStreamReader::StartElement)
             continue;
-        if (xml.name() == u"widget" || xml.name() == u"action") {
+        if (xml.name() == u"widget" || xml.name() == u"action" || xml.name() == u"layout") {
             objects.append(xml.attributes().value(QLatin1String("name")).toString());
             if (form.windowClass.isEmpty())
                 form.windowClass = objects.last();
+        } else if (xml.name() == u"spacer") {
+            // A spacer is no object at run time: only the room it leaves,
+            // which the window's render shows.
+            xml.skipCurrentElement();
         } else if (xml.name() == u"property" && !objects.isEmpty()) {
             const QString property = xml.attributes().value(QLatin1String("name")).toString();
             if (xml.readNextStartElement()) {
@@ -139,7 +146,8 @@ FormFile readForm(const QString &path)
         } else if (xml.name() == u"addaction" && !objects.isEmpty()) {
             if (form.menus.isEmpty() || form.menus.last().first != objects.last())
                 form.menus.append({objects.last(), {}});
-            form.menus.last().second.append(xml.attributes().value(QLatin1String("name")).toString());
+            form.menus.last().second.append(
+                xml.attributes().value(QLatin1String("name")).toString());
         } else if (xml.name() == u"tabstop") {
             form.tabStops.append(xml.readElementText());
         } else if (xml.name() == u"customwidgets") {
@@ -157,6 +165,19 @@ QList<FormFile> readForms()
         forms.append(readForm(folder.filePath(name)));
     return forms;
 }
+
+// The values that a form sets on a layout which are not properties of it at
+// run time: uic turns them into calls.
+const QHash<QString, std::function<int(const QLayout &)>> layoutValues{
+    {QStringLiteral("leftMargin"), [](const QLayout &l) { return l.contentsMargins().left(); }},
+    {QStringLiteral("topMargin"), [](const QLayout &l) { return l.contentsMargins().top(); }},
+    {QStringLiteral("rightMargin"), [](const QLayout &l) { return l.contentsMargins().right(); }},
+    {QStringLiteral("bottomMargin"), [](const QLayout &l) { return l.contentsMargins().bottom(); }},
+    {QStringLiteral("horizontalSpacing"),
+     [](const QLayout &l) { return qobject_cast<const QGridLayout *>(&l)->horizontalSpacing(); }},
+    {QStringLiteral("verticalSpacing"),
+     [](const QLayout &l) { return qobject_cast<const QGridLayout *>(&l)->verticalSpacing(); }},
+};
 
 QString describe(const QFont &font)
 {
@@ -266,6 +287,11 @@ private Q_SLOTS:
         QObject *target =
             object == window->objectName() ? window : window->findChild<QObject *>(object);
         QVERIFY2(target, qPrintable(QStringLiteral("no object named ") + object));
+        if (const auto *layout = qobject_cast<QLayout *>(target);
+            layout && layoutValues.contains(property)) {
+            QCOMPARE(layoutValues.value(property)(*layout), value.toInt());
+            return;
+        }
         const QVariant live = target->property(property.toLatin1().constData());
         QVERIFY2(live.isValid(), qPrintable(QStringLiteral("no property named ") + property));
 

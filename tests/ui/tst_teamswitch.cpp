@@ -44,12 +44,14 @@ private Q_SLOTS:
 
     void hotkeysComeWithTheWindow()
     {
-        // Loaded by reference, never shown: the keys are there all the same.
+        // Loaded by reference, never shown: the keys are there all the same,
+        // and the controls of the actions that have no key until the user
+        // binds one.
         QVERIFY(!main->isVisible());
-        const QList<std::pair<QString, int>> expected{{"VBHotKeyStart", 45},
-                                                      {"VBHotKeyStop", 33},
-                                                      {"VBHotKeyReset", 36},
-                                                      {"VBHotKeyTeam", 111}};
+        const QList<std::pair<QString, int>> expected{
+            {"VBHotKeyStart", 45},      {"VBHotKeyStop", 33}, {"VBHotKeyReset", 36},
+            {"VBHotKeyTeam", 111},      {"VBHotKeyOnOff", 0}, {"VBHotKeyNudgeLater", 0},
+            {"VBHotKeyNudgeEarlier", 0}};
         for (const auto &[name, vkey] : expected) {
             const auto *control = main->findChild<VBHotKey *>(name);
             QVERIFY2(control, qPrintable(name));

@@ -5,12 +5,23 @@
 
 namespace {
 
-constexpr std::array<HotkeyActionInfo, 5> actions{{
-    {HotkeyAction::Start, u"start", u"Start the countdown", 45},          // Insert
-    {HotkeyAction::Stop, u"stop", u"Stop the countdown", 33},             // Page Up
-    {HotkeyAction::Reset, u"reset", u"Reset the countdown", 36},          // Home
-    {HotkeyAction::SwitchTeam, u"switch-team", u"Switch your team", 111}, // keypad divide
-    {HotkeyAction::NextMap, u"next-map", u"Go to the next map of the rotation", 106}, // keypad *
+constexpr std::array<HotkeyActionInfo, 8> actions{{
+    {HotkeyAction::Start, u"start", u"Start the countdown", 45, {Qt::Key_Insert, {}}},
+    {HotkeyAction::Stop, u"stop", u"Stop the countdown", 33, {Qt::Key_PageUp, {}}},
+    {HotkeyAction::Reset, u"reset", u"Reset the countdown", 36, {Qt::Key_Home, {}}},
+    {HotkeyAction::SwitchTeam,
+     u"switch-team",
+     u"Switch your team",
+     111,
+     {Qt::Key_Slash, Qt::KeypadModifier}},
+    {HotkeyAction::NextMap,
+     u"next-map",
+     u"Go to the next map of the rotation",
+     106,
+     {Qt::Key_Asterisk, Qt::KeypadModifier}},
+    {HotkeyAction::ToggleHotkeys, u"toggle-hotkeys", u"Turn the other hotkeys off and on", 0, {}},
+    {HotkeyAction::NudgeLater, u"nudge-later", u"Move the countdown 1 second later", 0, {}},
+    {HotkeyAction::NudgeEarlier, u"nudge-earlier", u"Move the countdown 1 second earlier", 0, {}},
 }};
 
 } // namespace

@@ -3,15 +3,24 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+std::weak_ptr<HotkeyBackend> sharedBackend;
+}
+
 std::shared_ptr<HotkeyBackend> HotkeyBackend::acquire()
 {
-    static std::weak_ptr<HotkeyBackend> shared;
-    std::shared_ptr<HotkeyBackend> backend = shared.lock();
+    std::shared_ptr<HotkeyBackend> backend = sharedBackend.lock();
     if (!backend) {
         backend = createHotkeyBackend();
-        shared = backend;
+        backend->setBindings(readHotkeyBindings());
+        sharedBackend = backend;
     }
     return backend;
+}
+
+void HotkeyBackend::install(const std::shared_ptr<HotkeyBackend> &backend)
+{
+    sharedBackend = backend;
 }
 
 void HotkeyBackend::watch(HotkeyWatch *watch)
@@ -24,13 +33,21 @@ void HotkeyBackend::unwatch(HotkeyWatch *watch)
     m_watches.removeIf([watch](const Watched &watched) { return watched.watch == watch; });
 }
 
-void HotkeyBackend::deliver(int vkey, bool logoHeld)
+void HotkeyBackend::setBindings(const HotkeyBindings &bindings)
 {
+    m_bindings = bindings;
+    bindingsChanged();
+}
+
+void HotkeyBackend::activate(HotkeyAction action)
+{
+    if (m_takingKey || (m_paused && action != HotkeyAction::ToggleHotkeys))
+        return;
     // A handler may remove watches, or add new ones, while we go through them:
     // work on a copy, and skip a watch that is gone by then.
     QList<Watched> targets;
     for (const Watched &watched : std::as_const(m_watches)) {
-        if (watched.watch->vkey() == vkey && watched.watch->winkey() == logoHeld)
+        if (watched.watch->action() == action)
             targets.append(watched);
     }
     for (const Watched &target : std::as_const(targets)) {
@@ -40,11 +57,6 @@ void HotkeyBackend::deliver(int vkey, bool logoHeld)
         if (stillWatched)
             target.watch->keyPressed();
     }
-}
-
-void HotkeyBackend::activate(HotkeyAction action)
-{
-    deliver(hotkeyActionInfo(action).vkey, false);
 }
 
 void reportHotkeysUnavailable(const QString &reason)

@@ -1,20 +1,18 @@
 #pragma once
 
 #include "platform/hotkeys/hotkeyaction.h"
+#include "platform/hotkeys/hotkeybindings.h"
 
 #include <QList>
 #include <QString>
 #include <memory>
 
-// One watched key: what the back end needs of a hotkey control.
+// What the back end needs of a hotkey control: the action it stands for, and
+// where a press of that action's key goes.
 class HotkeyWatch
 {
 public:
-    // The key as a Windows virtual-key code (45 Insert, 33 Page Up, 36 Home,
-    // 111 numeric keypad divide, 106 numeric keypad multiply), and whether
-    // the logo key must be held with it.
-    virtual int vkey() const = 0;
-    virtual bool winkey() const = 0;
+    virtual HotkeyAction action() const = 0;
     virtual void keyPressed() = 0;
 
 protected:
@@ -22,10 +20,12 @@ protected:
 };
 
 // Watches the keyboard system-wide for the hotkey controls. One back end
-// serves every control: it is made when the first control needs it and goes
-// with the last one. This class keeps the watches and hands a press to those
-// of its key; a platform's subclass (chosen at build time) watches the keys.
-// On its own it is the back end of a platform without hotkeys: it never fires.
+// serves every control: it is made when the first control needs it, with the
+// bindings of the settings, and goes with the last one. This class keeps the
+// watches, the bindings and the pause, and hands a press to the controls of
+// its action; a platform's subclass (chosen at build time) watches the bound
+// keys. On its own it is the back end of a platform without hotkeys: it
+// never fires.
 class HotkeyBackend : public std::enable_shared_from_this<HotkeyBackend>
 {
 public:
@@ -33,6 +33,9 @@ public:
 
     // The shared back end, made on first use.
     static std::shared_ptr<HotkeyBackend> acquire();
+    // Makes backend the shared one for as long as anyone holds it, in place of
+    // the build's; tests stand in back ends of their own this way.
+    static void install(const std::shared_ptr<HotkeyBackend> &backend);
 
     void watch(HotkeyWatch *watch);
     void unwatch(HotkeyWatch *watch);
@@ -44,16 +47,36 @@ public:
     // Whether the desktop chooses the keys (its own shortcut settings bind
     // them), rather than this program.
     virtual bool desktopChoosesKeys() const { return false; }
+    // Whether the desktop has a dialog of its own for the program's keys that
+    // the back end can open, and opens it.
+    virtual bool offersDesktopKeySettings() const { return false; }
+    virtual void openDesktopKeySettings() {}
 
-    // A press of vkey with no modifier held, or with the logo key and no other
-    // modifier held (logoHeld), as the platform's subclass reports it; other
-    // sources of presses hand theirs in here too. Reaches the watches of that
-    // key whose winkey matches; a watch that a handler removes meanwhile is
-    // skipped.
-    void deliver(int vkey, bool logoHeld);
+    // The chord of each action. New bindings apply at once; storing them is
+    // up to the caller.
+    const HotkeyBindings &bindings() const { return m_bindings; }
+    void setBindings(const HotkeyBindings &bindings);
+    // Why this back end cannot watch the chord, for people; empty when it can.
+    virtual QString whyNotWatchable(const KeyChord &) const { return {}; }
 
-    // The action's control acts as if its key was pressed.
+    // While paused, only the action that toggles the hotkeys acts. Every run
+    // starts with the hotkeys on.
+    bool isPaused() const { return m_paused; }
+    void setPaused(bool paused) { m_paused = paused; }
+    // While a window takes the key for a binding, no action acts: the key is
+    // meant for that window.
+    void setTakingKey(bool taking) { m_takingKey = taking; }
+
+    // A press of the action's key, from whatever source: the platform's
+    // subclass hands its presses in here, as do the commands of the running
+    // program. Reaches the controls of that action (a control that a handler
+    // removes meanwhile is skipped), unless the hotkeys are paused or a key is
+    // being taken.
     void activate(HotkeyAction action);
+
+protected:
+    // The bindings have changed: a subclass watches the new keys.
+    virtual void bindingsChanged() {}
 
 private:
     struct Watched
@@ -63,6 +86,9 @@ private:
     };
     QList<Watched> m_watches;
     quint64 m_nextSerial = 0;
+    HotkeyBindings m_bindings;
+    bool m_paused = false;
+    bool m_takingKey = false;
 };
 
 // Made by the back end file of the build: the platform's back end, or, when

@@ -6,14 +6,17 @@
 // passive key grabs, these still arrive while another client holds an active
 // grab of the whole keyboard, as full-screen games do, and they leave the key
 // to the focused application as well. Raw events carry no modifier state, so
-// the back end keeps track of which modifier keys are down itself. Of all
-// other keys it keeps nothing.
+// the back end keeps track of which modifier keys are down itself. A press
+// acts when its key and the modifiers held are exactly those of a bound
+// chord; of all other keys it keeps nothing.
 
 #include "hotkeybackend.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QSocketNotifier>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdlib>
@@ -36,29 +39,116 @@ struct ConnectionDeleter
 };
 using Connection = std::unique_ptr<xcb_connection_t, ConnectionDeleter>;
 
-// The Windows virtual-key codes that the windows give their controls, and the
-// X keysyms of the same keys.
-struct KeyBinding
+// The modifiers whose keys the back end tracks. A chord wants exactly its
+// modifiers held; one of the others (AltGr and the like) held makes a press
+// match no chord. The lock keys are not tracked: they never matter.
+enum Modifier : uint8_t
 {
-    int vkey;
-    xcb_keysym_t keysym;
+    Shift = 1,
+    Control = 2,
+    Alt = 4,
+    Logo = 8,
+    OtherModifier = 16,
 };
-constexpr std::array keyBindings{
-    KeyBinding{45, XK_Insert}, KeyBinding{33, XK_Prior}, // Page Up
-    KeyBinding{36, XK_Home},   KeyBinding{111, XK_KP_Divide}, KeyBinding{106, XK_KP_Multiply},
+using ModifierMask = uint8_t;
+
+// The modifiers of a chord (or of a Qt key event), as the back end tracks them.
+ModifierMask modifierMaskOf(Qt::KeyboardModifiers modifiers)
+{
+    ModifierMask mask = 0;
+    if (modifiers & Qt::ShiftModifier)
+        mask |= Shift;
+    if (modifiers & Qt::ControlModifier)
+        mask |= Control;
+    if (modifiers & Qt::AltModifier)
+        mask |= Alt;
+    if (modifiers & Qt::MetaModifier)
+        mask |= Logo;
+    return mask;
+}
+
+struct ModifierKey
+{
+    xcb_keysym_t keysym;
+    Modifier modifier;
+};
+// Later rows win where keysyms share a key: Alt_L and Meta_L often do, and the
+// key counts as Alt.
+constexpr std::array modifierKeys{
+    ModifierKey{XK_Super_L, Logo},
+    ModifierKey{XK_Super_R, Logo},
+    ModifierKey{XK_Hyper_L, Logo},
+    ModifierKey{XK_Hyper_R, Logo},
+    ModifierKey{XK_Meta_L, Logo},
+    ModifierKey{XK_Meta_R, Logo},
+    ModifierKey{XK_ISO_Level3_Shift, OtherModifier},
+    ModifierKey{XK_ISO_Level5_Shift, OtherModifier},
+    ModifierKey{XK_Mode_switch, OtherModifier},
+    ModifierKey{XK_Shift_L, Shift},
+    ModifierKey{XK_Shift_R, Shift},
+    ModifierKey{XK_Control_L, Control},
+    ModifierKey{XK_Control_R, Control},
+    ModifierKey{XK_Alt_L, Alt},
+    ModifierKey{XK_Alt_R, Alt},
 };
 
-// A key pressed while one of these is held is not the bare key (Shift+Insert
-// pastes in other programs). The lock keys do not count.
-constexpr std::array modifierKeysyms{
-    XK_Shift_L, XK_Shift_R,          XK_Control_L,        XK_Control_R,   XK_Alt_L,
-    XK_Alt_R,   XK_ISO_Level3_Shift, XK_ISO_Level5_Shift, XK_Mode_switch,
+struct KeyKeysym
+{
+    Qt::Key key;
+    xcb_keysym_t keysym;
 };
-// The logo keys: they too make a press not bare, but a control with winkey
-// wants exactly them.
-constexpr std::array logoKeysyms{
-    XK_Super_L, XK_Super_R, XK_Hyper_L, XK_Hyper_R, XK_Meta_L, XK_Meta_R,
+constexpr std::array namedKeysyms{
+    KeyKeysym{Qt::Key_Space, XK_space},   KeyKeysym{Qt::Key_Escape, XK_Escape},
+    KeyKeysym{Qt::Key_Tab, XK_Tab},       KeyKeysym{Qt::Key_Backspace, XK_BackSpace},
+    KeyKeysym{Qt::Key_Return, XK_Return}, KeyKeysym{Qt::Key_Insert, XK_Insert},
+    KeyKeysym{Qt::Key_Delete, XK_Delete}, KeyKeysym{Qt::Key_Pause, XK_Pause},
+    KeyKeysym{Qt::Key_Print, XK_Print},   KeyKeysym{Qt::Key_SysReq, XK_Sys_Req},
+    KeyKeysym{Qt::Key_Clear, XK_Clear},   KeyKeysym{Qt::Key_Home, XK_Home},
+    KeyKeysym{Qt::Key_End, XK_End},       KeyKeysym{Qt::Key_Left, XK_Left},
+    KeyKeysym{Qt::Key_Up, XK_Up},         KeyKeysym{Qt::Key_Right, XK_Right},
+    KeyKeysym{Qt::Key_Down, XK_Down},     KeyKeysym{Qt::Key_PageUp, XK_Prior},
+    KeyKeysym{Qt::Key_PageDown, XK_Next}, KeyKeysym{Qt::Key_Menu, XK_Menu},
 };
+constexpr std::array keypadKeysyms{
+    KeyKeysym{Qt::Key_Space, XK_KP_Space},    KeyKeysym{Qt::Key_Tab, XK_KP_Tab},
+    KeyKeysym{Qt::Key_Enter, XK_KP_Enter},    KeyKeysym{Qt::Key_F1, XK_KP_F1},
+    KeyKeysym{Qt::Key_F2, XK_KP_F2},          KeyKeysym{Qt::Key_F3, XK_KP_F3},
+    KeyKeysym{Qt::Key_F4, XK_KP_F4},          KeyKeysym{Qt::Key_Home, XK_KP_Home},
+    KeyKeysym{Qt::Key_Left, XK_KP_Left},      KeyKeysym{Qt::Key_Up, XK_KP_Up},
+    KeyKeysym{Qt::Key_Right, XK_KP_Right},    KeyKeysym{Qt::Key_Down, XK_KP_Down},
+    KeyKeysym{Qt::Key_PageUp, XK_KP_Prior},   KeyKeysym{Qt::Key_PageDown, XK_KP_Next},
+    KeyKeysym{Qt::Key_End, XK_KP_End},        KeyKeysym{Qt::Key_Clear, XK_KP_Begin},
+    KeyKeysym{Qt::Key_Insert, XK_KP_Insert},  KeyKeysym{Qt::Key_Delete, XK_KP_Delete},
+    KeyKeysym{Qt::Key_Equal, XK_KP_Equal},    KeyKeysym{Qt::Key_Asterisk, XK_KP_Multiply},
+    KeyKeysym{Qt::Key_Plus, XK_KP_Add},       KeyKeysym{Qt::Key_Comma, XK_KP_Separator},
+    KeyKeysym{Qt::Key_Minus, XK_KP_Subtract}, KeyKeysym{Qt::Key_Period, XK_KP_Decimal},
+    KeyKeysym{Qt::Key_Slash, XK_KP_Divide},
+};
+
+// The X keysym of the chord's key, 0 when X has none. Qt names a keypad key
+// by its twin on the main keyboard, with the keypad flag.
+xcb_keysym_t keysymOf(const KeyChord &chord)
+{
+    const auto find = [key = chord.key](const auto &table) -> xcb_keysym_t {
+        const auto it = std::find_if(table.begin(), table.end(),
+                                     [key](const KeyKeysym &entry) { return entry.key == key; });
+        return it == table.end() ? 0 : it->keysym;
+    };
+    if (chord.modifiers & Qt::KeypadModifier) {
+        if (chord.key >= Qt::Key_0 && chord.key <= Qt::Key_9)
+            return XK_KP_0 + (chord.key - Qt::Key_0);
+        return find(keypadKeysyms);
+    }
+    if (chord.key >= Qt::Key_F1 && chord.key <= Qt::Key_F35)
+        return XK_F1 + (chord.key - Qt::Key_F1);
+    if (const xcb_keysym_t named = find(namedKeysyms))
+        return named;
+    // The Latin-1 keysyms are the characters' codes; Qt names a letter by its
+    // upper case, the key's first keysym is the lower case.
+    if (hasKeyName(chord.key) && chord.key <= 0xff)
+        return QChar(chord.key).toLower().unicode();
+    return 0;
+}
 
 constexpr int keycodeCount = 256;
 using KeySet = std::bitset<keycodeCount>;
@@ -70,16 +160,26 @@ public:
     ~X11HotkeyBackend() override;
 
     void sync() override;
+    QString whyNotWatchable(const KeyChord &chord) const override;
+
+protected:
+    void bindingsChanged() override { mapKeys(); }
 
 private:
     void readEvents();
     void handlePendingEvents();
     void handleRawKey(uint32_t keycode, bool down);
-    void loadKeyboardMapping();
+    void mapKeys();
     void loadHeldKeys();
-    bool isTracked(int keycode) const
+    bool isTracked(int keycode) const { return m_boundKeys[keycode] || m_modifierOf[keycode] != 0; }
+    ModifierMask heldModifiers() const;
+    // The one place where a key and the modifiers held with it become an
+    // action: the action whose chord is exactly that key with those modifiers.
+    std::optional<HotkeyAction> actionAt(int keycode, ModifierMask held) const
     {
-        return m_vkeyOf[keycode] != 0 || m_modifierKeys[keycode] || m_logoKeys[keycode];
+        return m_actionAt.contains({keycode, held})
+                   ? std::optional(m_actionAt.value({keycode, held}))
+                   : std::nullopt;
     }
 
     Connection m_connection;
@@ -87,11 +187,12 @@ private:
     xcb_key_symbols_t *m_symbols;
     QSocketNotifier *m_notifier;
 
-    // From the current keyboard mapping: the control key of each keycode (0
-    // for none), and which keycodes are modifiers and logo keys.
-    std::array<int, keycodeCount> m_vkeyOf{};
-    KeySet m_modifierKeys;
-    KeySet m_logoKeys;
+    // From the current keyboard mapping and bindings: the action of each key
+    // and modifiers, the keys of some binding, and the modifier of each
+    // modifier key (0 for other keys).
+    QHash<std::pair<int, ModifierMask>, HotkeyAction> m_actionAt;
+    KeySet m_boundKeys;
+    std::array<ModifierMask, keycodeCount> m_modifierOf{};
     // Which of those keys are down now.
     KeySet m_down;
 };
@@ -103,7 +204,7 @@ X11HotkeyBackend::X11HotkeyBackend(Connection connection, uint8_t xinputOpcode)
           new QSocketNotifier(xcb_get_file_descriptor(m_connection.get()), QSocketNotifier::Read))
 {
     QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier, [this] { readEvents(); });
-    loadKeyboardMapping();
+    mapKeys();
     // Start from the keys held right now, so that a Shift held before counts.
     // Not on mapping changes: the first press on another keyboard changes the
     // mapping, and a fresh look then would take that press for a held key.
@@ -155,7 +256,7 @@ void X11HotkeyBackend::handlePendingEvents()
         } else if (type == XCB_MAPPING_NOTIFY) {
             auto *mapping = reinterpret_cast<xcb_mapping_notify_event_t *>(event.get());
             if (xcb_refresh_keyboard_mapping(m_symbols, mapping))
-                loadKeyboardMapping();
+                mapKeys();
         }
     }
 }
@@ -173,12 +274,32 @@ void X11HotkeyBackend::handleRawKey(uint32_t keycode, bool down)
         return;
     m_down.set(keycode);
 
-    const int vkey = m_vkeyOf[keycode];
-    if (vkey != 0 && (m_down & m_modifierKeys).none())
-        deliver(vkey, (m_down & m_logoKeys).any());
+    if (const std::optional<HotkeyAction> action = actionAt(int(keycode), heldModifiers()))
+        activate(*action);
 }
 
-void X11HotkeyBackend::loadKeyboardMapping()
+ModifierMask X11HotkeyBackend::heldModifiers() const
+{
+    ModifierMask held = 0;
+    for (int keycode = 0; keycode < keycodeCount; ++keycode) {
+        if (m_down.test(keycode))
+            held |= m_modifierOf[keycode];
+    }
+    return held;
+}
+
+QString X11HotkeyBackend::whyNotWatchable(const KeyChord &chord) const
+{
+    const xcb_keysym_t keysym = keysymOf(chord);
+    if (keysym == 0)
+        return QStringLiteral("X11 has no such key");
+    const XcbPointer<xcb_keycode_t> keycodes{xcb_key_symbols_get_keycode(m_symbols, keysym)};
+    if (!keycodes || *keycodes == XCB_NO_SYMBOL)
+        return QStringLiteral("the keyboard has no such key");
+    return {};
+}
+
+void X11HotkeyBackend::mapKeys()
 {
     const auto forEachKeycode = [this](xcb_keysym_t keysym, auto use) {
         const XcbPointer<xcb_keycode_t> keycodes{xcb_key_symbols_get_keycode(m_symbols, keysym)};
@@ -187,21 +308,27 @@ void X11HotkeyBackend::loadKeyboardMapping()
             use(*keycode);
     };
 
-    m_vkeyOf.fill(0);
-    for (const KeyBinding &binding : keyBindings) {
-        forEachKeycode(binding.keysym, [&](xcb_keycode_t keycode) {
-            if (m_vkeyOf[keycode] == 0)
-                m_vkeyOf[keycode] = binding.vkey;
+    m_modifierOf.fill(0);
+    for (const ModifierKey &key : modifierKeys)
+        forEachKeycode(key.keysym,
+                       [&](xcb_keycode_t keycode) { m_modifierOf[keycode] = key.modifier; });
+
+    // Where two chords come to the same key (Num+8 and Num+Up are one key),
+    // the action listed first has it.
+    m_actionAt.clear();
+    m_boundKeys.reset();
+    for (const HotkeyActionInfo &info : hotkeyActions()) {
+        const KeyChord chord = bindings().chord(info.action);
+        if (chord.isEmpty())
+            continue;
+        const ModifierMask modifiers = modifierMaskOf(chord.modifiers);
+        forEachKeycode(keysymOf(chord), [&](xcb_keycode_t keycode) {
+            if (m_modifierOf[keycode] != 0 || m_actionAt.contains({keycode, modifiers}))
+                return;
+            m_actionAt.insert({keycode, modifiers}, info.action);
+            m_boundKeys.set(keycode);
         });
     }
-    m_modifierKeys.reset();
-    for (xcb_keysym_t keysym : modifierKeysyms)
-        forEachKeycode(keysym, [this](xcb_keycode_t keycode) { m_modifierKeys.set(keycode); });
-    m_logoKeys.reset();
-    for (xcb_keysym_t keysym : logoKeysyms)
-        forEachKeycode(keysym, [this](xcb_keycode_t keycode) { m_logoKeys.set(keycode); });
-    // Alt_L and Meta_L often share a key: it counts as Alt.
-    m_logoKeys &= ~m_modifierKeys;
 
     // A held key stays down across a mapping change; forget the keys that
     // are no longer of interest.

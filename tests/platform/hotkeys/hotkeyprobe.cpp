@@ -12,8 +12,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     for (int round = 0; round < 2; ++round) {
         QWidget window;
-        for (int vkey : {45, 33, 36, 111, 106})
-            new VBHotKey(vkey, false, &window);
+        for (const HotkeyActionInfo &info : hotkeyActions())
+            new VBHotKey(info.action, &window);
         window.show();
         QCoreApplication::processEvents();
     }

@@ -70,18 +70,17 @@ void TestHotkeysUnavailable::controlsWorkAndSaySoOnce()
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     {
         QWidget window;
-        for (int vkey : {45, 33, 36, 111, 106}) {
-            auto *control = new VBHotKey(vkey, false, &window);
+        for (const HotkeyActionInfo &info : hotkeyActions()) {
+            auto *control = new VBHotKey(info.action, &window);
             spies.push_back(std::make_unique<QSignalSpy>(control, &VBHotKey::HotkeyPressed));
-            QCOMPARE(control->property("vkey").toInt(), vkey);
+            QCOMPARE(control->property("vkey").toInt(), info.vkey);
             QCOMPARE(control->property("winkey").toBool(), false);
         }
         QCoreApplication::processEvents();
     }
     // Every control has gone; the next one starts the back end afresh.
     QWidget window;
-    const auto *logoInsert = new VBHotKey(45, true, &window);
-    QCOMPARE(logoInsert->winkey(), true);
+    new VBHotKey(HotkeyAction::Start, &window);
     QCoreApplication::processEvents();
 
     const QStringList lines = capture.lines();
@@ -112,20 +111,20 @@ void TestHotkeysUnavailable::pressRunsTheCountdownToItsCue()
     countdown.setOptions({{1, 1, 1, 1, 1}, QStringLiteral("25"), QStringLiteral("30")});
     QList<StopReason> stops;
     connect(&countdown, &Countdown::stopped, this, [&](StopReason reason) { stops << reason; });
-    VBHotKey start(45, false);
-    VBHotKey stop(33, false);
+    VBHotKey start(HotkeyAction::Start);
+    VBHotKey stop(HotkeyAction::Stop);
     connect(&start, &VBHotKey::HotkeyPressed, &countdown, &Countdown::start);
     connect(&stop, &VBHotKey::HotkeyPressed, &countdown, &Countdown::stop);
     countdown.setTeam(Team::Allies);
     countdown.setSpawnTime(QStringLiteral("6"));
 
-    HotkeyBackend::acquire()->deliver(45, false);
+    HotkeyBackend::acquire()->activate(HotkeyAction::Start);
     QVERIFY(countdown.isRunning());
     for (int second = 0; second < 6; ++second)
         timer.fire();
     QCOMPARE(cues.played,
              (QList<Cue>{Cue::Klaxon, Cue::Ding, Cue::Ding, Cue::Ding, Cue::BigExplosion}));
-    HotkeyBackend::acquire()->deliver(33, false);
+    HotkeyBackend::acquire()->activate(HotkeyAction::Stop);
     QVERIFY(!countdown.isRunning());
     QCOMPARE(stops, QList<StopReason>{StopReason::Asked});
 }

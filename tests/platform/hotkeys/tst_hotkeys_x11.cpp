@@ -3,6 +3,7 @@
 
 #include "fakemessageboxes.h"
 #include "platform/hotkeys/hotkeybackend.h"
+#include "temporarysettings.h"
 #include "windows/messagebox.h"
 #include "windows/vbhotkey.h"
 #include "xdriver.h"
@@ -28,35 +29,46 @@ namespace {
 struct Key
 {
     const char *name;
-    int vkey;
+    HotkeyAction action;
     xcb_keysym_t keysym;
 };
-// The five bindings of the program's windows.
+// The five original keys of the program's windows.
 constexpr Key keys[] = {
-    {"Insert", 45, XK_Insert},
-    {"Page Up", 33, XK_Prior},
-    {"Home", 36, XK_Home},
-    {"keypad divide", 111, XK_KP_Divide},
-    {"keypad multiply", 106, XK_KP_Multiply},
+    {"Insert", HotkeyAction::Start, XK_Insert},
+    {"Page Up", HotkeyAction::Stop, XK_Prior},
+    {"Home", HotkeyAction::Reset, XK_Home},
+    {"keypad divide", HotkeyAction::SwitchTeam, XK_KP_Divide},
+    {"keypad multiply", HotkeyAction::NextMap, XK_KP_Multiply},
 };
-constexpr int Insert = 45;
-constexpr int Home = 36;
 
-// The five controls of the program's windows on a window that is never shown,
-// and a sixth that wants the logo key with Insert. counts() lists how often
-// each has fired, in that order.
+constexpr HotkeyAction Start = HotkeyAction::Start;
+constexpr HotkeyAction Reset = HotkeyAction::Reset;
+
+KeyChord chord(const char *text)
+{
+    return *chordFromText(QString::fromLatin1(text));
+}
+
+// A control of every action on a window that is never shown, on the original
+// keys, and the logo key with Insert for a nudge. counts() lists how often
+// each has fired, in the order of the action table.
 class Controls
 {
 public:
     Controls()
     {
-        for (const Key &key : keys)
-            add(key.vkey, false);
-        add(Insert, true);
+        for (const HotkeyActionInfo &info : hotkeyActions()) {
+            auto *control = new VBHotKey(info.action, &window);
+            m_entries.push_back({info.action, control,
+                                 std::make_unique<QSignalSpy>(control, &VBHotKey::HotkeyPressed)});
+        }
+        HotkeyBindings bindings;
+        bindings.bind(HotkeyAction::NudgeLater, chord("Meta+Ins"));
+        HotkeyBackend::acquire()->setBindings(bindings);
     }
 
-    VBHotKey *control(int vkey, bool winkey = false) const { return entry(vkey, winkey).control; }
-    QSignalSpy &spy(int vkey, bool winkey = false) const { return *entry(vkey, winkey).spy; }
+    VBHotKey *control(HotkeyAction action) const { return entry(action).control; }
+    QSignalSpy &spy(HotkeyAction action) const { return *entry(action).spy; }
 
     QList<int> counts() const
     {
@@ -65,43 +77,39 @@ public:
             counts.append(int(entry.spy->count()));
         return counts;
     }
-    // What counts() is after one press that reached only the given control.
-    static QList<int> once(int vkey, bool winkey = false)
+    // What counts() is after one press that reached only the given control,
+    // and after one press for each of the given controls.
+    static QList<int> once(HotkeyAction action) { return onceEach({action}); }
+    static QList<int> onceEach(std::initializer_list<HotkeyAction> actions)
     {
-        QList<int> counts(std::size(keys) + 1, 0);
-        counts[winkey ? std::size(keys) : indexOf(vkey)] = 1;
+        QList<int> counts = none();
+        for (HotkeyAction action : actions)
+            counts[indexOf(action)] = 1;
         return counts;
     }
-    static QList<int> none() { return QList<int>(std::size(keys) + 1, 0); }
+    static QList<int> none() { return QList<int>(hotkeyActions().size(), 0); }
 
     QWidget window;
 
 private:
     struct Entry
     {
-        int vkey;
-        bool winkey;
+        HotkeyAction action;
         QPointer<VBHotKey> control;
         std::unique_ptr<QSignalSpy> spy;
     };
 
-    void add(int vkey, bool winkey)
+    const Entry &entry(HotkeyAction action) const
     {
-        auto *control = new VBHotKey(vkey, winkey, &window);
-        m_entries.push_back({vkey, winkey, control,
-                             std::make_unique<QSignalSpy>(control, &VBHotKey::HotkeyPressed)});
+        return m_entries[std::size_t(indexOf(action))];
     }
-    const Entry &entry(int vkey, bool winkey) const
+    static qsizetype indexOf(HotkeyAction action)
     {
-        return *std::find_if(m_entries.cbegin(), m_entries.cend(), [&](const Entry &entry) {
-            return entry.vkey == vkey && entry.winkey == winkey;
-        });
-    }
-    static int indexOf(int vkey)
-    {
-        return int(std::find_if(std::begin(keys), std::end(keys),
-                                [vkey](const Key &key) { return key.vkey == vkey; }) -
-                   std::begin(keys));
+        const auto actions = hotkeyActions();
+        return std::find_if(
+                   actions.begin(), actions.end(),
+                   [action](const HotkeyActionInfo &info) { return info.action == action; }) -
+               actions.begin();
     }
 
     std::vector<Entry> m_entries;
@@ -187,6 +195,8 @@ qint64 processorTime()
 
 } // namespace
 
+Q_DECLARE_METATYPE(HotkeyAction)
+
 class TestHotkeysX11 : public QObject
 {
     Q_OBJECT
@@ -207,6 +217,12 @@ private Q_SLOTS:
     void destroyedControlNoLongerFires();
     void handlerMayDestroyEveryControl();
     void pressesAreIgnoredWhileAMessageBoxIsOpen();
+    void reboundKeyFiresUnderAGrab_data();
+    void reboundKeyFiresUnderAGrab();
+    void pausedOrTakingAKey_data();
+    void pausedOrTakingAKey();
+    void keysThatCannotBeWatched_data();
+    void keysThatCannotBeWatched();
     void mappingChangesAreFollowed();
     void pressRightAfterAMappingChangeCounts();
     void brokenConnectionIsLeftQuietly();
@@ -221,6 +237,8 @@ private:
         HotkeyBackend::acquire()->sync();
     }
 
+    // The back end reads the bindings from there when it starts.
+    TemporarySettings m_settings;
     std::unique_ptr<XDriver> m_other;
     std::unique_ptr<Controls> m_controls;
 };
@@ -247,7 +265,7 @@ void TestHotkeysX11::cleanup()
 
 void TestHotkeysX11::eachKeyFiresOnlyItsOwnControl_data()
 {
-    QTest::addColumn<int>("vkey");
+    QTest::addColumn<HotkeyAction>("action");
     QTest::addColumn<uint>("keysym");
     QTest::addColumn<bool>("grabbed");
     for (const bool grabbed : {false, true}) {
@@ -255,23 +273,23 @@ void TestHotkeysX11::eachKeyFiresOnlyItsOwnControl_data()
             QTest::addRow("%s, %s", key.name,
                           grabbed ? "keyboard grabbed by another client"
                                   : "another client has the focus")
-                << key.vkey << uint(key.keysym) << grabbed;
+                << key.action << uint(key.keysym) << grabbed;
         }
     }
 }
 
 void TestHotkeysX11::eachKeyFiresOnlyItsOwnControl()
 {
-    QFETCH(int, vkey);
+    QFETCH(HotkeyAction, action);
     QFETCH(uint, keysym);
     QFETCH(bool, grabbed);
     if (grabbed)
         QVERIFY(m_other->grabKeyboard());
 
     m_other->tapKey(xcb_keysym_t(keysym));
-    QTRY_COMPARE(m_controls->spy(vkey).count(), 1);
+    QTRY_COMPARE(m_controls->spy(action).count(), 1);
     syncHotkeys();
-    QCOMPARE(m_controls->counts(), Controls::once(vkey));
+    QCOMPARE(m_controls->counts(), Controls::once(action));
     // The other client got the key as well: it does have the keyboard.
     QCOMPARE(m_other->takeKeyPresses(), 1);
 }
@@ -297,10 +315,12 @@ void TestHotkeysX11::lockKeysDoNotMatter()
 
     for (const Key &key : keys) {
         m_other->tapKey(key.keysym);
-        QTRY_COMPARE(m_controls->spy(key.vkey).count(), 1);
+        QTRY_COMPARE(m_controls->spy(key.action).count(), 1);
     }
     syncHotkeys();
-    QCOMPARE(m_controls->counts(), (QList<int>{1, 1, 1, 1, 1, 0}));
+    QCOMPARE(m_controls->counts(),
+             Controls::onceEach({Start, HotkeyAction::Stop, Reset, HotkeyAction::SwitchTeam,
+                                 HotkeyAction::NextMap}));
 }
 
 void TestHotkeysX11::modifiersMakeItAnotherKey_data()
@@ -330,14 +350,15 @@ void TestHotkeysX11::modifiersMakeItAnotherKey()
     for (uint keysym : held)
         m_other->release(m_other->keycode(keysym));
     syncHotkeys();
-    // Only the control that wants the logo key with Insert may fire.
-    QCOMPARE(m_controls->counts(), logoOnly ? Controls::once(Insert, true) : Controls::none());
+    // Only the action bound to the logo key with Insert may fire.
+    QCOMPARE(m_controls->counts(),
+             logoOnly ? Controls::once(HotkeyAction::NudgeLater) : Controls::none());
 
     // With the modifiers released, Insert is the bare key again.
     m_other->tapKey(XK_Insert);
-    QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
+    QTRY_COMPARE(m_controls->spy(Start).count(), 1);
     syncHotkeys();
-    QCOMPARE(m_controls->spy(Insert, true).count(), logoOnly ? 1 : 0);
+    QCOMPARE(m_controls->spy(HotkeyAction::NudgeLater).count(), logoOnly ? 1 : 0);
 }
 
 void TestHotkeysX11::modifierHeldBeforeTheFirstControlCounts()
@@ -356,7 +377,7 @@ void TestHotkeysX11::modifierHeldBeforeTheFirstControlCounts()
     QCOMPARE(m_controls->counts(), Controls::none());
 
     m_other->tapKey(XK_Insert);
-    QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
+    QTRY_COMPARE(m_controls->spy(Start).count(), 1);
 }
 
 void TestHotkeysX11::heldKeyFiresOnce()
@@ -365,27 +386,27 @@ void TestHotkeysX11::heldKeyFiresOnce()
     const xcb_keycode_t insert = m_other->keycode(XK_Insert);
     for (int i = 0; i < 3; ++i)
         m_other->press(insert);
-    QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
+    QTRY_COMPARE(m_controls->spy(Start).count(), 1);
     syncHotkeys();
-    QCOMPARE(m_controls->counts(), Controls::once(Insert));
+    QCOMPARE(m_controls->counts(), Controls::once(Start));
 
     // The next physical press counts again.
     m_other->release(insert);
     m_other->tap(insert);
-    QTRY_COMPARE(m_controls->spy(Insert).count(), 2);
+    QTRY_COMPARE(m_controls->spy(Start).count(), 2);
 }
 
 void TestHotkeysX11::destroyedControlNoLongerFires()
 {
-    delete m_controls->control(Home);
+    delete m_controls->control(Reset);
     m_other->tapKey(XK_Home);
     m_other->tapKey(XK_Insert);
-    QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
+    QTRY_COMPARE(m_controls->spy(Start).count(), 1);
     syncHotkeys();
-    QCOMPARE(m_controls->counts(), Controls::once(Insert));
+    QCOMPARE(m_controls->counts(), Controls::once(Start));
 
     // A new control of the key is watched from its construction.
-    VBHotKey home(Home, false);
+    VBHotKey home(Reset);
     QSignalSpy homeSpy(&home, &VBHotKey::HotkeyPressed);
     m_other->tapKey(XK_Home);
     QTRY_COMPARE(homeSpy.count(), 1);
@@ -396,7 +417,7 @@ void TestHotkeysX11::handlerMayDestroyEveryControl()
     // As when a hotkey's handler unloads the windows: the last control, and
     // with it the back end, goes while the back end is handling the press.
     int fired = 0;
-    connect(m_controls->control(Insert), &VBHotKey::HotkeyPressed, this, [&] {
+    connect(m_controls->control(Start), &VBHotKey::HotkeyPressed, this, [&] {
         ++fired;
         m_controls.reset();
     });
@@ -407,7 +428,7 @@ void TestHotkeysX11::handlerMayDestroyEveryControl()
     // A new control brings a new back end.
     m_controls = std::make_unique<Controls>();
     m_other->tapKey(XK_Insert);
-    QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
+    QTRY_COMPARE(m_controls->spy(Start).count(), 1);
     QCOMPARE(fired, 1);
 }
 
@@ -415,7 +436,7 @@ void TestHotkeysX11::pressesAreIgnoredWhileAMessageBoxIsOpen()
 {
     // Insert's handler shows a message box, as Start without a team does.
     FakeMessageBoxes boxes;
-    connect(m_controls->control(Insert), &VBHotKey::HotkeyPressed, this,
+    connect(m_controls->control(Start), &VBHotKey::HotkeyPressed, this,
             [] { MsgBox(QStringLiteral("Choose a team first.")); });
     boxes.onShow = [&](const FakeMessageBoxes::Box &) {
         // A box opened from within this one would mean that a press got through.
@@ -430,13 +451,140 @@ void TestHotkeysX11::pressesAreIgnoredWhileAMessageBoxIsOpen()
 
     m_other->tapKey(XK_Insert);
     QTRY_COMPARE(boxes.boxes.size(), 1);
-    QCOMPARE(m_controls->counts(), Controls::once(Insert));
+    QCOMPARE(m_controls->counts(), Controls::once(Start));
 
     // Once the box is closed, the keys act again.
     boxes.onShow = nullptr;
     m_other->tapKey(XK_Insert);
     QTRY_COMPARE(boxes.boxes.size(), 2);
-    QCOMPARE(m_controls->spy(Insert).count(), 2);
+    QCOMPARE(m_controls->spy(Start).count(), 2);
+}
+
+void TestHotkeysX11::reboundKeyFiresUnderAGrab_data()
+{
+    QTest::addColumn<HotkeyAction>("action");
+    QTest::addColumn<QString>("chord");
+    QTest::addColumn<QList<uint>>("held");
+    QTest::addColumn<uint>("key");
+    QTest::addColumn<uint>("oldKey"); // the action's original key; 0 for none
+    QTest::newRow("Start on Ctrl+F9")
+        << Start << "Ctrl+F9" << QList<uint>{XK_Control_L} << uint(XK_F9) << uint(XK_Insert);
+    QTest::newRow("Stop on the logo key with S")
+        << HotkeyAction::Stop << "Meta+S" << QList<uint>{XK_Super_L} << uint(XK_s)
+        << uint(XK_Prior);
+    QTest::newRow("the team switch on Alt+Shift+keypad 5")
+        << HotkeyAction::SwitchTeam << "Alt+Shift+Num+5" << QList<uint>{XK_Alt_L, XK_Shift_L}
+        << uint(XK_KP_5) << uint(XK_KP_Divide);
+    QTest::newRow("a nudge on the right Ctrl with Alt and F10")
+        << HotkeyAction::NudgeEarlier << "Ctrl+Alt+F10" << QList<uint>{XK_Control_R, XK_Alt_L}
+        << uint(XK_F10) << 0u;
+}
+
+void TestHotkeysX11::reboundKeyFiresUnderAGrab()
+{
+    QFETCH(HotkeyAction, action);
+    QFETCH(QString, chord);
+    QFETCH(QList<uint>, held);
+    QFETCH(uint, key);
+    QFETCH(uint, oldKey);
+    const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::acquire();
+    HotkeyBindings bindings = backend->bindings();
+    QVERIFY(!bindings.bind(action, *chordFromText(chord)));
+    backend->setBindings(bindings);
+    QVERIFY(m_other->grabKeyboard());
+
+    const auto pressWith = [this](const QList<uint> &modifiers, uint keysym) {
+        for (uint modifier : modifiers)
+            m_other->press(m_other->keycode(modifier));
+        m_other->tapKey(keysym);
+        for (uint modifier : modifiers)
+            m_other->release(m_other->keycode(modifier));
+    };
+    pressWith(held, key);
+    QTRY_COMPARE(m_controls->spy(action).count(), 1);
+    syncHotkeys();
+    QCOMPARE(m_controls->counts(), Controls::once(action));
+
+    // Exactly those modifiers: one fewer, or one more, is another chord.
+    pressWith(held.mid(1), key);
+    const uint more = held.contains(uint(XK_Shift_L)) ? XK_Control_L : XK_Shift_L;
+    pressWith(held + QList<uint>{more}, key);
+    // The original key is free again.
+    if (oldKey != 0)
+        m_other->tapKey(oldKey);
+    syncHotkeys();
+    QCOMPARE(m_controls->counts(), Controls::once(action));
+}
+
+void TestHotkeysX11::pausedOrTakingAKey_data()
+{
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<bool>("takingKey");
+    QTest::addColumn<bool>("toggleActs"); // whether the key that toggles the pause acts
+    QTest::newRow("paused: only the key that resumes acts") << true << false << true;
+    QTest::newRow("a window takes a key: none acts") << false << true << false;
+}
+
+void TestHotkeysX11::pausedOrTakingAKey()
+{
+    QFETCH(bool, paused);
+    QFETCH(bool, takingKey);
+    QFETCH(bool, toggleActs);
+    const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::acquire();
+    HotkeyBindings bindings = backend->bindings();
+    QVERIFY(!bindings.bind(HotkeyAction::ToggleHotkeys, chord("Ctrl+F12")));
+    backend->setBindings(bindings);
+    backend->setPaused(paused);
+    backend->setTakingKey(takingKey);
+
+    for (const Key &key : keys)
+        m_other->tapKey(key.keysym);
+    m_other->press(m_other->keycode(XK_Control_L));
+    m_other->tapKey(XK_F12);
+    m_other->release(m_other->keycode(XK_Control_L));
+    syncHotkeys();
+    QCOMPARE(m_controls->counts(),
+             toggleActs ? Controls::once(HotkeyAction::ToggleHotkeys) : Controls::none());
+    // The commands of the running program follow the same rule.
+    backend->activate(Start);
+    QCOMPARE(m_controls->spy(Start).count(), 0);
+
+    backend->setPaused(false);
+    backend->setTakingKey(false);
+    m_other->tapKey(XK_Insert);
+    QTRY_COMPARE(m_controls->spy(Start).count(), 1);
+}
+
+void TestHotkeysX11::keysThatCannotBeWatched_data()
+{
+    QTest::addColumn<QString>("chord");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("Insert") << "Ins"
+                            << "";
+    QTest::newRow("with modifiers") << "Meta+Ctrl+Alt+Shift+F9"
+                                    << "";
+    QTest::newRow("a letter") << "Ctrl+Q"
+                              << "";
+    QTest::newRow("a punctuation key") << "Alt+`"
+                                       << "";
+    QTest::newRow("the keypad's Enter") << "Num+Enter"
+                                        << "";
+    QTest::newRow("a letter on the keypad") << "Num+A"
+                                            << "X11 has no such key";
+    QTest::newRow("Enter off the keypad") << "Enter"
+                                          << "X11 has no such key";
+    QTest::newRow("a key the mapping lost") << "Pause"
+                                            << "the keyboard has no such key";
+}
+
+void TestHotkeysX11::keysThatCannotBeWatched()
+{
+    QFETCH(QString, chord);
+    // Pause leaves the mapping; the back end hears of it.
+    MappingChange change(*m_other);
+    change.set(m_other->keycode(XK_Pause), XK_F20);
+    syncHotkeys();
+    QTEST(HotkeyBackend::acquire()->whyNotWatchable(*chordFromText(chord)), "reason");
 }
 
 void TestHotkeysX11::mappingChangesAreFollowed()
@@ -452,11 +600,11 @@ void TestHotkeysX11::mappingChangesAreFollowed()
     syncHotkeys();
 
     m_other->tap(newInsert);
-    QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
+    QTRY_COMPARE(m_controls->spy(Start).count(), 1);
     m_other->tap(oldInsert);
-    QTRY_COMPARE(m_controls->spy(Home).count(), 1);
+    QTRY_COMPARE(m_controls->spy(Reset).count(), 1);
     syncHotkeys();
-    QCOMPARE(m_controls->counts(), (QList<int>{1, 0, 1, 0, 0, 0}));
+    QCOMPARE(m_controls->counts(), Controls::onceEach({Start, Reset}));
 }
 
 void TestHotkeysX11::pressRightAfterAMappingChangeCounts()
@@ -468,7 +616,7 @@ void TestHotkeysX11::pressRightAfterAMappingChangeCounts()
     change.set(m_other->unusedKeycode(), XK_F20);
     const xcb_keycode_t insert = m_other->keycode(XK_Insert);
     m_other->press(insert);
-    QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
+    QTRY_COMPARE(m_controls->spy(Start).count(), 1);
     m_other->release(insert);
 }
 
@@ -497,7 +645,7 @@ void TestHotkeysX11::brokenConnectionIsLeftQuietly()
     m_controls.reset();
     m_controls = std::make_unique<Controls>();
     m_other->tapKey(XK_Insert);
-    QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
+    QTRY_COMPARE(m_controls->spy(Start).count(), 1);
 }
 
 void TestHotkeysX11::withoutHotkeysTheProgramSaysSoOnce_data()

@@ -1,6 +1,7 @@
 // The data files that the build puts beside the executables: sound cues the
 // output can play and that sound the moment they are played, and text files
 // in the format the viewers read.
+#include "countdown/cue.h"
 #include "platform/programfolder.h"
 
 #include <QFile>
@@ -47,9 +48,16 @@ private Q_SLOTS:
     void textFiles();
 };
 
+// A sound file for every cue of the program, and no other.
 void TestDataFiles::listed()
 {
-    QCOMPARE(dataFiles(QStringLiteral(".wav")).size(), 19);
+    QStringList cueFiles;
+    for (Cue cue : allCues)
+        cueFiles << cueFileName(cue).mid(1).toString();
+    QStringList soundFiles = dataFiles(QStringLiteral(".wav"));
+    cueFiles.sort();
+    soundFiles.sort();
+    QCOMPARE(soundFiles, cueFiles);
     QCOMPARE(dataFiles(QStringLiteral(".txt")).size(), 2);
 }
 
@@ -59,8 +67,12 @@ void TestDataFiles::soundFiles_data()
     QTest::addColumn<double>("longestSeconds");
     for (const QString &name : dataFiles(QStringLiteral(".wav"))) {
         // The dings of consecutive seconds must not run into each other, and
-        // the klaxon at 5 s must be over before the ding at 3 s.
-        const double longest = name == u"Ding.wav" ? 0.7 : name == u"Klaxon.wav" ? 2.0 : 3.0;
+        // the klaxon at 5 s must be over before the ding at 3 s. The hotkeys'
+        // on and off are a blip.
+        const double longest = name == u"Ding.wav"                          ? 0.7
+                               : name == u"Klaxon.wav"                      ? 2.0
+                               : name.startsWith(QStringLiteral("Hotkeys")) ? 0.3
+                                                                            : 3.0;
         QTest::newRow(qPrintable(name)) << name << longest;
     }
 }

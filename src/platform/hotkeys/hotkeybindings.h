@@ -1,0 +1,47 @@
+#pragma once
+
+#include "keys/keychord.h"
+#include "platform/hotkeys/hotkeyaction.h"
+
+#include <QMap>
+#include <QStringView>
+#include <optional>
+
+// The key chord of each hotkey action, an empty chord for an unbound action.
+// No two actions share a chord.
+class HotkeyBindings
+{
+public:
+    // Every action on its default key.
+    HotkeyBindings();
+
+    KeyChord chord(HotkeyAction action) const { return m_chords.value(action); }
+    // The action bound to the chord; none for the empty chord.
+    std::optional<HotkeyAction> actionOn(const KeyChord &chord) const;
+
+    // Binds the action to the chord, or leaves it unbound with the empty
+    // chord. When another action has the chord already, nothing changes and
+    // that action is returned.
+    std::optional<HotkeyAction> bind(HotkeyAction action, const KeyChord &chord);
+
+    bool operator==(const HotkeyBindings &) const = default;
+
+private:
+    QMap<HotkeyAction, KeyChord> m_chords;
+};
+
+// The bindings live in a section of their own in the settings file, one key
+// per action named as the action table names it ("start", "switch-team"),
+// holding its chord's text (keys/keychord.h): "start=Ctrl+Ins". An empty text
+// leaves the action unbound; an absent key gives it its default.
+inline constexpr QStringView HotkeysSection = u"Hotkeys";
+
+// The stored bindings. A text that names no chord, or a chord that an action
+// earlier in the table holds, gives its action the default key (no key when
+// that one is taken too), and says so once per run on standard error. The
+// settings are only read: what was wrong stays in the file until the user
+// changes a binding.
+HotkeyBindings readHotkeyBindings();
+
+// Stores every action's binding.
+void writeHotkeyBindings(const HotkeyBindings &bindings);

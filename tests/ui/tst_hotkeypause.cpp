@@ -1,0 +1,124 @@
+// The main window's hotkeys that the user may bind: turning the others off
+// and on, with its cues and the word in the window, and moving the countdown
+// a second later or earlier. They are pressed as every source presses them,
+// through the back end, on the offscreen platform with recording fakes.
+
+#include "app/application.h"
+#include "platform/deadlinetimer.h"
+#include "platform/hotkeys/hotkeybackend.h"
+#include "programfixture.h"
+#include "renders.h"
+#include "windows/frmmain.h"
+
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+class TestHotkeyPause : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setUpApplication(*qApp); }
+
+    void init()
+    {
+        program = std::make_unique<ProgramFixture>();
+        main = form<frmMain>();
+        now = 0ns;
+        main->SpawnTimer->setClock([this] { return now; });
+        main->optAlliesTeam->click();
+        main->txtNewSpawnTime->setText(QStringLiteral("12"));
+    }
+
+    void cleanup() { program.reset(); }
+
+    void pauseAndResume()
+    {
+        const std::shared_ptr<HotkeyBackend> hotkeys = HotkeyBackend::acquire();
+        QVERIFY(main->lblHotkeysPaused->isHidden());
+
+        hotkeys->activate(HotkeyAction::ToggleHotkeys);
+        QCOMPARE(playedNames(), QStringList{"HotkeysOff.wav"});
+        QVERIFY(!main->lblHotkeysPaused->isHidden());
+        main->show();
+        QVERIFY(!saveRender(main, QStringLiteral("frmMain-hotkeys-paused")).isEmpty());
+
+        // Every other hotkey rests; the window's own buttons do not.
+        for (const HotkeyActionInfo &info : hotkeyActions()) {
+            if (info.action != HotkeyAction::ToggleHotkeys)
+                hotkeys->activate(info.action);
+        }
+        QVERIFY(!main->SpawnTimer->isEnabled());
+        QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("12"));
+        QCOMPARE(playedNames(), QStringList{"HotkeysOff.wav"});
+        main->cmdStart->click();
+        QVERIFY(main->SpawnTimer->isEnabled());
+        main->cmdStop->click();
+
+        hotkeys->activate(HotkeyAction::ToggleHotkeys);
+        QCOMPARE(playedNames(), (QStringList{"HotkeysOff.wav", "HotkeysOn.wav"}));
+        QVERIFY(main->lblHotkeysPaused->isHidden());
+        hotkeys->activate(HotkeyAction::Start);
+        QVERIFY(main->SpawnTimer->isEnabled());
+    }
+
+    // The pause key follows the rule of every hotkey: not while a message box
+    // is open.
+    void pauseKeyWaitsForAnOpenMessageBox()
+    {
+        program->messages.onShow = [](const FakeMessageBoxes::Box &) {
+            HotkeyBackend::acquire()->activate(HotkeyAction::ToggleHotkeys);
+        };
+        main->txtNewSpawnTime->setText(QStringLiteral("x"));
+        QVERIFY(!program->messages.boxes.isEmpty());
+        QVERIFY(main->lblHotkeysPaused->isHidden());
+        QVERIFY(!HotkeyBackend::acquire()->isPaused());
+    }
+
+    // The nudges show the corrected count at once, and the ticks keep their
+    // second: only the count moves.
+    void nudges()
+    {
+        const std::shared_ptr<HotkeyBackend> hotkeys = HotkeyBackend::acquire();
+        hotkeys->activate(HotkeyAction::NudgeLater); // stopped: nothing
+        QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("12"));
+
+        hotkeys->activate(HotkeyAction::Start);
+        advance(1000ms); // 11
+        advance(400ms);
+        hotkeys->activate(HotkeyAction::NudgeLater);
+        QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("12"));
+        hotkeys->activate(HotkeyAction::NudgeEarlier);
+        hotkeys->activate(HotkeyAction::NudgeEarlier);
+        QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("10"));
+        QCOMPARE(playedNames(), QStringList{"Warning.wav"});
+        advance(599ms);
+        QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("10"));
+        advance(1ms); // the tick of the second started at Start
+        QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("9"));
+        QVERIFY(main->SpawnTimer->isEnabled());
+    }
+
+private:
+    void advance(std::chrono::nanoseconds by)
+    {
+        now += by;
+        main->SpawnTimer->handleDeadline();
+    }
+
+    QStringList playedNames() const
+    {
+        QStringList names;
+        for (const QString &path : program->sound.played)
+            names.append(QFileInfo(path).fileName());
+        return names;
+    }
+
+    std::unique_ptr<ProgramFixture> program;
+    frmMain *main = nullptr;
+    std::chrono::nanoseconds now{};
+};
+
+QTEST_MAIN(TestHotkeyPause)
+#include "tst_hotkeypause.moc"
