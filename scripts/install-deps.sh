@@ -13,7 +13,7 @@ build_packages=(
     fonts-comic-neue fonts-dejavu-core fonts-liberation2
 )
 test_packages=(
-    xvfb xdotool x11-utils
+    xvfb xdotool x11-utils openbox xcompmgr
     pulseaudio pulseaudio-utils sox
 )
 fuzz_packages=(clang libclang-rt-14-dev)

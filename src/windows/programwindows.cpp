@@ -6,6 +6,7 @@
 #include "windows/frmmain.h"
 #include "windows/frmmapchoose.h"
 #include "windows/frmoptionsmenu.h"
+#include "windows/frmoverlay.h"
 #include "windows/frmsplashscreenimg.h"
 
 ProgramWindows::ProgramWindows()
@@ -17,4 +18,5 @@ ProgramWindows::ProgramWindows()
     registerWindow<frmHotkeyInfo>(WindowId::HotkeyInfo);
     registerWindow<frmHowToUse>(WindowId::HowToUse);
     registerWindow<frmAbout>(WindowId::About);
+    registerWindow<frmOverlay>(WindowId::Overlay);
 }

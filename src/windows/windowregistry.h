@@ -18,6 +18,7 @@ enum class WindowId
     HotkeyInfo,
     HowToUse,
     About,
+    Overlay,
 };
 
 // A window of the program, as the registry sees it: its load and unload
@@ -56,7 +57,7 @@ protected:
 //
 // Windows are named by their class (window<frmMain>()) where the caller knows
 // it, or by their WindowId once the class is registered (programwindows.h
-// registers the program's seven).
+// registers the program's windows).
 class WindowRegistry : public QObject
 {
     Q_OBJECT

@@ -1,7 +1,10 @@
 #include "otherclient.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
+#include <utility>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
@@ -13,17 +16,17 @@ struct FreeDeleter
 template <class T> using XcbPointer = std::unique_ptr<T, FreeDeleter>;
 } // namespace
 
-OtherClient::OtherClient() : m_connection(xcb_connect(nullptr, nullptr))
+OtherClient::OtherClient(const char *display) : m_connection(xcb_connect(display, nullptr))
 {
     if (!isConnected())
         return;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
     m_root = screen->root;
     m_window = xcb_generate_id(m_connection);
-    const uint32_t values[] = {XCB_EVENT_MASK_KEY_PRESS};
+    const uint32_t values[] = {Background, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS};
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, 400, 300, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
-                      values);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     xcb_map_window(m_connection, m_window);
     sync();
 }
@@ -67,6 +70,57 @@ bool OtherClient::grabKeyboard()
     return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
 }
 
+bool OtherClient::goFullScreen()
+{
+    // The message that _NET_WM_STATE asks a window manager to send: add the
+    // state, from a normal application.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = m_window;
+    message.type = atom("_NET_WM_STATE");
+    message.data.data32[0] = 1; // _NET_WM_STATE_ADD
+    message.data.data32[1] = atom("_NET_WM_STATE_FULLSCREEN");
+    message.data.data32[3] = 1;
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(m_connection);
+
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const XcbPointer<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(
+            m_connection, xcb_get_geometry(m_connection, m_window), nullptr)};
+        const XcbPointer<xcb_translate_coordinates_reply_t> origin{
+            xcb_translate_coordinates_reply(
+                m_connection, xcb_translate_coordinates(m_connection, m_window, m_root, 0, 0),
+                nullptr)};
+        if (geometry && origin && origin->dst_x == 0 && origin->dst_y == 0 &&
+            geometry->width == screen->width_in_pixels &&
+            geometry->height == screen->height_in_pixels)
+            return true;
+        usleep(25000);
+    }
+    return false;
+}
+
+void OtherClient::click(int x, int y)
+{
+    xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(x),
+                        int16_t(y), 0);
+    xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+xcb_atom_t OtherClient::atom(const char *name) const
+{
+    const XcbPointer<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name),
+        nullptr)};
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
 xcb_keycode_t OtherClient::keycode(xcb_keysym_t keysym) const
 {
     // A fresh table each time: tests change the mapping.
@@ -102,15 +156,28 @@ void OtherClient::sync() const
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
-int OtherClient::takeKeyPresses()
+void OtherClient::readEvents()
 {
     sync();
-    int presses = 0;
     while (const XcbPointer<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
-        if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
-            ++presses;
+        const int type = event->response_type & 0x7f;
+        if (type == XCB_KEY_PRESS)
+            ++m_keyPresses;
+        else if (type == XCB_BUTTON_PRESS)
+            ++m_clicks;
     }
-    return presses;
+}
+
+int OtherClient::takeKeyPresses()
+{
+    readEvents();
+    return std::exchange(m_keyPresses, 0);
+}
+
+int OtherClient::takeClicks()
+{
+    readEvents();
+    return std::exchange(m_clicks, 0);
 }
 
 uint16_t OtherClient::keyboardState() const

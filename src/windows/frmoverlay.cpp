@@ -1,0 +1,302 @@
+#include "frmoverlay.h"
+
+#include "countdown/countdown.h"
+#include "platform/overlaysupport.h"
+#include "presets/presets.h"
+#include "windows/frmmain.h"
+#include "windows/frmmapchoose.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <algorithm>
+
+namespace {
+
+// From the screen's edges, in pixels.
+constexpr int screenMargin = 24;
+constexpr qreal dimmedOpacity = 0.45;
+const QColor digitsColour(255, 255, 255);
+const QColor dimmedDigitsColour(150, 150, 150); // on the opaque box
+const QColor outlineColour(0, 0, 0);
+const QColor boxColour(24, 24, 24);
+
+int digitsPixelSize(OverlaySize size)
+{
+    switch (size) {
+    case OverlaySize::Small:
+        return 36;
+    case OverlaySize::Medium:
+        return 60;
+    case OverlaySize::Large:
+        return 100;
+    }
+    Q_UNREACHABLE();
+}
+
+QFont overlayFont(int pixelSize)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// The fonts and spacing of one size; all lengths in pixels.
+struct Metrics
+{
+    explicit Metrics(OverlaySize size)
+        : digits(overlayFont(digitsPixelSize(size))),
+          details(overlayFont(std::max(12, digitsPixelSize(size) / 3))),
+          outline(std::max(2, digitsPixelSize(size) / 12)),
+          padding(outline + digitsPixelSize(size) / 8)
+    {}
+
+    QFont digits;
+    QFont details;
+    int outline;
+    int padding;
+};
+
+Qt::Alignment horizontalAlignment(OverlayCorner corner)
+{
+    switch (corner) {
+    case OverlayCorner::TopLeft:
+    case OverlayCorner::BottomLeft:
+        return Qt::AlignLeft;
+    case OverlayCorner::Top:
+    case OverlayCorner::Bottom:
+        return Qt::AlignHCenter;
+    case OverlayCorner::TopRight:
+    case OverlayCorner::BottomRight:
+        return Qt::AlignRight;
+    }
+    Q_UNREACHABLE();
+}
+
+bool atBottom(OverlayCorner corner)
+{
+    return corner == OverlayCorner::BottomLeft || corner == OverlayCorner::Bottom ||
+           corner == OverlayCorner::BottomRight;
+}
+
+// Where a line of the given width starts, aligned inside the window's width.
+int lineStart(Qt::Alignment alignment, int windowWidth, int padding, int width)
+{
+    if (alignment & Qt::AlignLeft)
+        return padding;
+    if (alignment & Qt::AlignRight)
+        return windowWidth - padding - width;
+    return (windowWidth - width) / 2;
+}
+
+// The text filled, with an outline around every glyph, so that it reads on
+// any background.
+void drawOutlined(QPainter &painter, const QFont &font, int x, int baseline, const QString &text,
+                  const QColor &fill, int outline)
+{
+    QPainterPath path;
+    path.addText(x, baseline, font, text);
+    painter.strokePath(path, QPen(outlineColour, 2 * outline, Qt::SolidLine, Qt::RoundCap,
+                                  Qt::RoundJoin));
+    painter.fillPath(path, fill);
+}
+
+QString enemyOf(Team team)
+{
+    switch (team) {
+    case Team::None:
+        return {};
+    case Team::Allies:
+        return QStringLiteral("Axis");
+    case Team::Axis:
+        return QStringLiteral("Allies");
+    }
+    Q_UNREACHABLE();
+}
+
+QString shownText(const QString &count)
+{
+    return count.isEmpty() ? QStringLiteral("\u2013") : count;
+}
+
+} // namespace
+
+frmOverlay::frmOverlay()
+{
+    setWindowTitle(QStringLiteral("Vorlent - Countdown over games"));
+    // Override-redirect (no window manager restacks it below a full-screen
+    // window), clicks pass through, and neither showing it nor clicking at
+    // it takes the focus from the game.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                   Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                   Qt::WindowTransparentForInput);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void frmOverlay::formLoad()
+{
+    // Read first: referring to the main window may load it, and its load may
+    // show this window already.
+    m_settings = ReadOverlaySettings();
+    layOut();
+    frmMain *main = form<frmMain>();
+    m_countdown = main->countdown();
+    connect(m_countdown, &Countdown::countChanged, this, &frmOverlay::showCount);
+    connect(m_countdown, &Countdown::started, this, [this] {
+        // A compositing manager may have come or gone since the overlay was
+        // shown; the Start press is a moment that costs no extra wake-up.
+        checkCompositor();
+        setRunning(true);
+    });
+    connect(m_countdown, &Countdown::stopped, this, [this] { setRunning(false); });
+    connect(main, &frmMain::teamOrMapChosen, this, &frmOverlay::refreshDetails);
+    m_running = m_countdown->isRunning();
+    refreshDetails();
+    showCount(m_countdown->count());
+}
+
+void frmOverlay::showEvent(QShowEvent *event)
+{
+    checkCompositor();
+    QWidget::showEvent(event);
+}
+
+void frmOverlay::paintEvent(QPaintEvent *)
+{
+    const std::pair key{m_count, isDimmed()};
+    auto found = m_kept.constFind(key);
+    if (found == m_kept.cend()) {
+        if (m_kept.size() > 64)
+            m_kept.clear();
+        found = m_kept.insert(key, draw(shownText(m_count), isDimmed()));
+    }
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, *found);
+}
+
+void frmOverlay::showCount(const QString &count)
+{
+    m_count = count;
+    const int width = QFontMetrics(Metrics(m_settings.size).digits)
+                          .horizontalAdvance(shownText(count));
+    if (width > m_countWidth)
+        layOut();
+    update();
+}
+
+void frmOverlay::setRunning(bool running)
+{
+    if (running == m_running)
+        return;
+    m_running = running;
+    update();
+}
+
+// The enemy team, whose wave is counted, and the map of the last preset
+// applied: "Axis spawn · Oasis".
+void frmOverlay::refreshDetails()
+{
+    if (const frmMapchoose *chooser = WindowRegistry::current().loadedWindow<frmMapchoose>()) {
+        // A text being typed is no preset yet; the last one applied still holds.
+        const QStringList fields = presetFields(chooser->cbbChooseMap->currentText());
+        if (fields.size() >= 5)
+            m_map = fields.first();
+    }
+    QString details;
+    if (m_settings.details && m_countdown) {
+        const QString enemy = enemyOf(m_countdown->team());
+        QStringList parts;
+        if (!enemy.isEmpty())
+            parts << enemy + QStringLiteral(" spawn");
+        if (!m_map.isEmpty())
+            parts << m_map;
+        details = parts.join(QStringLiteral(" \u00b7 "));
+    }
+    if (details == m_details)
+        return;
+    m_details = details;
+    layOut();
+    update();
+}
+
+void frmOverlay::checkCompositor()
+{
+    const bool box = !compositorRunning();
+    if (box == m_box)
+        return;
+    m_box = box;
+    m_kept.clear();
+    update();
+}
+
+// The window just fits the widest count so far and the details line, at its
+// corner or edge of the primary screen, where full-screen games run.
+void frmOverlay::layOut()
+{
+    const Metrics metrics(m_settings.size);
+    const QFontMetrics digits(metrics.digits);
+    m_countWidth = std::max({m_countWidth, digits.horizontalAdvance(QStringLiteral("88")),
+                             digits.horizontalAdvance(shownText(m_count))});
+    int contentWidth = m_countWidth;
+    int contentHeight = digits.capHeight();
+    if (!m_details.isEmpty()) {
+        const QFontMetrics details(metrics.details);
+        contentWidth = std::max(contentWidth, details.horizontalAdvance(m_details));
+        contentHeight += metrics.outline + metrics.padding / 2 + details.height();
+    }
+    const QSize windowSize(contentWidth + 2 * metrics.padding,
+                           contentHeight + 2 * metrics.padding);
+
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(QPoint(), windowSize);
+    const Qt::Alignment alignment = horizontalAlignment(m_settings.corner);
+    int x = area.center().x() + 1 - windowSize.width() / 2;
+    if (alignment & Qt::AlignLeft)
+        x = area.left() + screenMargin;
+    else if (alignment & Qt::AlignRight)
+        x = area.right() + 1 - screenMargin - windowSize.width();
+    const int y = atBottom(m_settings.corner)
+                      ? area.bottom() + 1 - screenMargin - windowSize.height()
+                      : area.top() + screenMargin;
+    setGeometry(QRect(QPoint(x, y), windowSize));
+    m_kept.clear();
+}
+
+QImage frmOverlay::draw(const QString &text, bool dimmed) const
+{
+    const Metrics metrics(m_settings.size);
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(m_box ? boxColour : Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = digitsColour;
+    if (dimmed && m_box)
+        fill = dimmedDigitsColour;
+    else if (dimmed)
+        painter.setOpacity(dimmedOpacity);
+
+    const Qt::Alignment alignment = horizontalAlignment(m_settings.corner);
+    const QFontMetrics digits(metrics.digits);
+    const int digitsWidth = digits.horizontalAdvance(text);
+    const int baseline = metrics.padding + digits.capHeight();
+    drawOutlined(painter, metrics.digits,
+                 lineStart(alignment, width(), metrics.padding, digitsWidth), baseline, text, fill,
+                 metrics.outline);
+    if (!m_details.isEmpty()) {
+        const QFontMetrics details(metrics.details);
+        const int detailsBaseline =
+            baseline + metrics.outline + metrics.padding / 2 + details.ascent();
+        drawOutlined(painter, metrics.details,
+                     lineStart(alignment, width(), metrics.padding,
+                               details.horizontalAdvance(m_details)),
+                     detailsBaseline, m_details, fill, std::max(1, metrics.outline / 2));
+    }
+    return image;
+}
