@@ -17,9 +17,10 @@ namespace {
 
 // From the screen's edges, in pixels.
 constexpr int screenMargin = 24;
-constexpr qreal dimmedOpacity = 0.45;
-const QColor digitsColour(255, 255, 255);
-const QColor dimmedDigitsColour(150, 150, 150); // on the opaque box
+const QColor fillColour(255, 255, 255);
+// Stopped, the white fill shows at this opacity over the black silhouette:
+// grey digits.
+constexpr qreal dimmedFillOpacity = 0.6;
 const QColor outlineColour(0, 0, 0);
 const QColor boxColour(24, 24, 24);
 
@@ -92,18 +93,6 @@ int lineStart(Qt::Alignment alignment, int windowWidth, int padding, int width)
     return (windowWidth - width) / 2;
 }
 
-// The text filled, with an outline around every glyph, so that it reads on
-// any background.
-void drawOutlined(QPainter &painter, const QFont &font, int x, int baseline, const QString &text,
-                  const QColor &fill, int outline)
-{
-    QPainterPath path;
-    path.addText(x, baseline, font, text);
-    painter.strokePath(path, QPen(outlineColour, 2 * outline, Qt::SolidLine, Qt::RoundCap,
-                                  Qt::RoundJoin));
-    painter.fillPath(path, fill);
-}
-
 QString enemyOf(Team team)
 {
     switch (team) {
@@ -167,24 +156,63 @@ void frmOverlay::showEvent(QShowEvent *event)
 
 void frmOverlay::paintEvent(QPaintEvent *)
 {
-    const std::pair key{m_count, isDimmed()};
-    auto found = m_kept.constFind(key);
-    if (found == m_kept.cend()) {
-        if (m_kept.size() > 64)
-            m_kept.clear();
-        found = m_kept.insert(key, draw(shownText(m_count), isDimmed()));
-    }
+    const Metrics metrics(m_settings.size);
+    const Qt::Alignment alignment = horizontalAlignment(m_settings.corner);
+    const QString text = shownText(m_count);
+    const int countStart = lineStart(alignment, width(), metrics.padding, countAdvance(text));
+    const int baseline = metrics.padding + QFontMetrics(metrics.digits).capHeight();
+    const int detailsStart =
+        lineStart(alignment, width(), metrics.padding, m_detailsText.advance);
+    const int detailsBaseline = baseline + metrics.outline + metrics.padding / 2 +
+                                QFontMetrics(metrics.details).ascent();
+
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, *found);
+    painter.fillRect(rect(), m_box ? boxColour : Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // Every silhouette first, then every fill: an outline never covers the
+    // fill of the glyph beside it.
+    for (const bool fills : {false, true}) {
+        if (fills && isDimmed())
+            painter.setOpacity(dimmedFillOpacity);
+        const auto put = [&](const OutlinedText &part, int x, int y) {
+            painter.drawImage(QPoint(x, y) + part.offset, fills ? part.fill : part.silhouette);
+        };
+        int x = countStart;
+        for (const QChar character : text) {
+            const OutlinedText &part = glyph(character);
+            put(part, x, baseline);
+            x += part.advance;
+        }
+        if (!m_details.isEmpty())
+            put(m_detailsText, detailsStart, detailsBaseline);
+    }
+}
+
+const frmOverlay::OutlinedText &frmOverlay::glyph(QChar character)
+{
+    auto found = m_glyphs.constFind(character);
+    if (found == m_glyphs.cend()) {
+        const Metrics metrics(m_settings.size);
+        found = m_glyphs.insert(character,
+                                outlined(metrics.digits, QString(character),
+                                                       metrics.outline, devicePixelRatioF()));
+    }
+    return *found;
+}
+
+int frmOverlay::countAdvance(const QString &text)
+{
+    int advance = 0;
+    for (const QChar character : text)
+        advance += glyph(character).advance;
+    return advance;
 }
 
 void frmOverlay::showCount(const QString &count)
 {
     m_count = count;
-    const int width = QFontMetrics(Metrics(m_settings.size).digits)
-                          .horizontalAdvance(shownText(count));
-    if (width > m_countWidth)
+    if (countAdvance(shownText(count)) > m_countWidth)
         layOut();
     update();
 }
@@ -230,7 +258,6 @@ void frmOverlay::checkCompositor()
     if (box == m_box)
         return;
     m_box = box;
-    m_kept.clear();
     update();
 }
 
@@ -239,15 +266,19 @@ void frmOverlay::checkCompositor()
 void frmOverlay::layOut()
 {
     const Metrics metrics(m_settings.size);
-    const QFontMetrics digits(metrics.digits);
-    m_countWidth = std::max({m_countWidth, digits.horizontalAdvance(QStringLiteral("88")),
-                             digits.horizontalAdvance(shownText(m_count))});
+    m_countWidth = std::max({m_countWidth, countAdvance(QStringLiteral("88")),
+                             countAdvance(shownText(m_count))});
+    m_detailsText = m_details.isEmpty()
+                        ? OutlinedText()
+                        : outlined(metrics.details, m_details,
+                                                 std::max(1, metrics.outline / 2),
+                                                 devicePixelRatioF());
     int contentWidth = m_countWidth;
-    int contentHeight = digits.capHeight();
+    int contentHeight = QFontMetrics(metrics.digits).capHeight();
     if (!m_details.isEmpty()) {
-        const QFontMetrics details(metrics.details);
-        contentWidth = std::max(contentWidth, details.horizontalAdvance(m_details));
-        contentHeight += metrics.outline + metrics.padding / 2 + details.height();
+        contentWidth = std::max(contentWidth, m_detailsText.advance);
+        contentHeight += metrics.outline + metrics.padding / 2 +
+                         QFontMetrics(metrics.details).height();
     }
     const QSize windowSize(contentWidth + 2 * metrics.padding,
                            contentHeight + 2 * metrics.padding);
@@ -264,39 +295,37 @@ void frmOverlay::layOut()
                       ? area.bottom() + 1 - screenMargin - windowSize.height()
                       : area.top() + screenMargin;
     setGeometry(QRect(QPoint(x, y), windowSize));
-    m_kept.clear();
 }
 
-QImage frmOverlay::draw(const QString &text, bool dimmed) const
+// The text as one path, outlined: the silhouette is the path widened by the
+// outline on every side, so that the fill reads on any background.
+frmOverlay::OutlinedText frmOverlay::outlined(const QFont &font, const QString &text,
+                                              int outline, qreal ratio)
 {
-    const Metrics metrics(m_settings.size);
-    const qreal ratio = devicePixelRatioF();
-    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(m_box ? boxColour : Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = digitsColour;
-    if (dimmed && m_box)
-        fill = dimmedDigitsColour;
-    else if (dimmed)
-        painter.setOpacity(dimmedOpacity);
-
-    const Qt::Alignment alignment = horizontalAlignment(m_settings.corner);
-    const QFontMetrics digits(metrics.digits);
-    const int digitsWidth = digits.horizontalAdvance(text);
-    const int baseline = metrics.padding + digits.capHeight();
-    drawOutlined(painter, metrics.digits,
-                 lineStart(alignment, width(), metrics.padding, digitsWidth), baseline, text, fill,
-                 metrics.outline);
-    if (!m_details.isEmpty()) {
-        const QFontMetrics details(metrics.details);
-        const int detailsBaseline =
-            baseline + metrics.outline + metrics.padding / 2 + details.ascent();
-        drawOutlined(painter, metrics.details,
-                     lineStart(alignment, width(), metrics.padding,
-                               details.horizontalAdvance(m_details)),
-                     detailsBaseline, m_details, fill, std::max(1, metrics.outline / 2));
-    }
-    return image;
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    const QRect bounds =
+        path.boundingRect().toAlignedRect().adjusted(-outline, -outline, outline, outline);
+    const auto picture = [&](QImage::Format format, auto paint) {
+        QImage image(bounds.size() * ratio, format);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(-bounds.topLeft());
+        paint(painter);
+        return image;
+    };
+    OutlinedText result;
+    // The silhouette is black: an alpha channel alone holds it.
+    result.silhouette = picture(QImage::Format_Alpha8, [&](QPainter &painter) {
+        painter.strokePath(path, QPen(outlineColour, 2 * outline, Qt::SolidLine, Qt::RoundCap,
+                                      Qt::RoundJoin));
+        painter.fillPath(path, outlineColour);
+    });
+    result.fill = picture(QImage::Format_ARGB32_Premultiplied,
+                          [&](QPainter &painter) { painter.fillPath(path, fillColour); });
+    result.offset = bounds.topLeft();
+    result.advance = QFontMetrics(font).horizontalAdvance(text);
+    return result;
 }

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QImage>
 #include <QWidget>
-#include <utility>
 
 class Countdown;
 
@@ -45,12 +44,27 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // A text drawn once, as the parts that every repaint puts together: its
+    // silhouette (the glyphs widened by the outline, black) and its fill,
+    // placed against the start of its baseline.
+    struct OutlinedText
+    {
+        QImage silhouette;
+        QImage fill;
+        QPoint offset;
+        int advance = 0;
+    };
+
+    static OutlinedText outlined(const QFont &font, const QString &text, int outline,
+                                 qreal ratio);
+
     void showCount(const QString &count);
     void setRunning(bool running);
     void refreshDetails();
     void checkCompositor();
     void layOut();
-    QImage draw(const QString &text, bool dimmed) const;
+    const OutlinedText &glyph(QChar character);
+    int countAdvance(const QString &text);
 
     Countdown *m_countdown = nullptr;
     OverlaySettings m_settings;
@@ -62,7 +76,10 @@ private:
     // The widest count shown so far: the window grows for a wider one and
     // keeps that width, so it is not resized every second.
     int m_countWidth = 0;
-    // What was drawn for each count and dimming, since a match repaints the
-    // same few texts every second; dropped when anything else changes.
-    QHash<std::pair<QString, bool>, QImage> m_kept;
+    // Laying out and outlining text takes milliseconds, and a match repaints
+    // every second: each character of the count (digits and a minus sign) is
+    // outlined once per size, the details line once per text, and a repaint
+    // only copies them.
+    QHash<QChar, OutlinedText> m_glyphs;
+    OutlinedText m_detailsText;
 };
