@@ -4,7 +4,9 @@
 // memory (peak, and resident at the end of the first minute and at the end)
 // and how often and how long its threads run while stopped and while counting.
 // The baseline is a minimal Qt Widgets program with one empty window, measured
-// over the same stopped window of time.
+// over the same stopped window of time. At the end, after the memory figures,
+// the countdown over games is turned on and the counting figures are taken
+// once more, beside those without it.
 //
 //   bench_session --program PATH --baseline PATH [--minutes M] [--window S]
 //
@@ -27,6 +29,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// The main window's "Options" menu in its menu bar.
+constexpr int OptionsMenuX = 60, OptionsMenuY = 8;
 
 // Notes the resident memory of a process four times a second.
 class RssSampler
@@ -191,7 +196,26 @@ int main(int argc, char *argv[])
     const long peak = statusKiB(pid, "VmHWM");
     const long afterOneMinute = rss.kibAt(60s);
     const long atEnd = statusKiB(pid, "VmRSS");
-    const bool survived = vorlent.running();
+    bool survived = vorlent.running();
+
+    // Counting with the countdown over games: Stop, Options > "Show countdown
+    // over games" (the menu opens under the mouse, the keys go past its first
+    // two items), Start.
+    x.focus(start.main->window);
+    x.key(XK_F2);
+    x.forgetMapped();
+    x.click(start.main->window, OptionsMenuX, OptionsMenuY);
+    std::this_thread::sleep_for(500ms);
+    for (const uint32_t key : {XK_Down, XK_Down, XK_Down, XK_Return})
+        x.key(key);
+    const bool overlayShown = x.waitForMap(ProgramWindows::Overlay, 5s).has_value();
+    x.focus(start.main->window);
+    x.key(XK_F1);
+    std::this_thread::sleep_for(5s);
+    progress("session: counting with the countdown over games, " + std::to_string(windowSeconds) +
+             " s");
+    const Activity overlay = measure(pid, window);
+    survived = survived && vorlent.running();
     vorlent.stop();
 
     const std::string length = fixed(minutes, 1) + " min session";
@@ -224,8 +248,31 @@ int main(int argc, char *argv[])
     printRow("CPU counting (" + seconds + ", share of one core)", percent(counting),
              countingBaselineFigure(percent(baselineCounting)), "< 0.1 %",
              yesNo(counting.cpuPercent() < 0.1));
+    // The overlay repaints with the count, in the same wake-up: nothing more.
+    const auto overlayFigure = [&](const std::string &figure) {
+        return overlayShown ? figure : std::string("not measured: the overlay did not show");
+    };
+    const std::string withOverlay = " with the countdown over games (";
+    const std::string withoutOverlay = " (without it)";
+    printRow("Wake-ups counting, main thread," + withOverlay + seconds + ")",
+             overlayFigure(fixed(overlay.wakeupsPerSecond(pid), 2) + "/s"),
+             fixed(counting.wakeupsPerSecond(pid), 2) + "/s" + withoutOverlay,
+             "no more than without",
+             yesNo(overlayShown &&
+                   overlay.wakeupsPerSecond(pid) <= counting.wakeupsPerSecond(pid) + 0.1));
+    printRow(
+        "Wake-ups counting, all threads," + withOverlay + seconds + ")",
+        overlayFigure(perSecond(overlay)), perSecond(counting) + withoutOverlay,
+        "no more than without",
+        yesNo(overlayShown && overlay.wakeupsPerSecond() <= counting.wakeupsPerSecond() + 0.1));
+    printRow("CPU counting," + withOverlay + seconds + ", share of one core)",
+             overlayFigure(percent(overlay)), percent(counting) + withoutOverlay, "< 0.1 %",
+             yesNo(overlayShown && overlay.cpuPercent() < 0.1));
     printNote("Threads that woke up while stopped: " + stopped.describeThreads(pid) + ".");
     printNote("Threads that woke up while counting: " + counting.describeThreads(pid) + ".");
+    if (overlayShown)
+        printNote("Threads that woke up while counting with the countdown over games: " +
+                  overlay.describeThreads(pid) + ".");
     printNote("Baseline threads that woke up while counting: " +
               baselineCounting.describeThreads(countingPid) + ".");
     if (!survived)

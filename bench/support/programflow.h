@@ -16,6 +16,7 @@ inline const std::string Options = "Options - Default";
 inline const std::string HowToUse = "Vorlent - How to use";
 inline const std::string HotkeyInfo = "Vorlent - Hotkey Info";
 inline const std::string NoTeam = "LOL, please choose your team first...";
+inline const std::string Overlay = "Vorlent - Countdown over games";
 } // namespace ProgramWindows
 
 // The title of the baseline program's window (bench/minimalwindow.cpp).

@@ -156,15 +156,10 @@ void frmOverlay::showEvent(QShowEvent *event)
 
 void frmOverlay::paintEvent(QPaintEvent *)
 {
-    const Metrics metrics(m_settings.size);
     const Qt::Alignment alignment = horizontalAlignment(m_settings.corner);
     const QString text = shownText(m_count);
-    const int countStart = lineStart(alignment, width(), metrics.padding, countAdvance(text));
-    const int baseline = metrics.padding + QFontMetrics(metrics.digits).capHeight();
-    const int detailsStart =
-        lineStart(alignment, width(), metrics.padding, m_detailsText.advance);
-    const int detailsBaseline = baseline + metrics.outline + metrics.padding / 2 +
-                                QFontMetrics(metrics.details).ascent();
+    const int countStart = lineStart(alignment, width(), m_padding, countAdvance(text));
+    const int detailsStart = lineStart(alignment, width(), m_padding, m_detailsText.advance);
 
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -181,11 +176,11 @@ void frmOverlay::paintEvent(QPaintEvent *)
         int x = countStart;
         for (const QChar character : text) {
             const OutlinedText &part = glyph(character);
-            put(part, x, baseline);
+            put(part, x, m_baseline);
             x += part.advance;
         }
         if (!m_details.isEmpty())
-            put(m_detailsText, detailsStart, detailsBaseline);
+            put(m_detailsText, detailsStart, m_detailsBaseline);
     }
 }
 
@@ -194,9 +189,8 @@ const frmOverlay::OutlinedText &frmOverlay::glyph(QChar character)
     auto found = m_glyphs.constFind(character);
     if (found == m_glyphs.cend()) {
         const Metrics metrics(m_settings.size);
-        found = m_glyphs.insert(character,
-                                outlined(metrics.digits, QString(character),
-                                                       metrics.outline, devicePixelRatioF()));
+        found = m_glyphs.insert(character, outlined(metrics.digits, QString(character),
+                                                    metrics.outline, devicePixelRatioF()));
     }
     return *found;
 }
@@ -266,22 +260,26 @@ void frmOverlay::checkCompositor()
 void frmOverlay::layOut()
 {
     const Metrics metrics(m_settings.size);
-    m_countWidth = std::max({m_countWidth, countAdvance(QStringLiteral("88")),
-                             countAdvance(shownText(m_count))});
+    m_countWidth = std::max(
+        {m_countWidth, countAdvance(QStringLiteral("88")), countAdvance(shownText(m_count))});
     m_detailsText = m_details.isEmpty()
                         ? OutlinedText()
-                        : outlined(metrics.details, m_details,
-                                                 std::max(1, metrics.outline / 2),
-                                                 devicePixelRatioF());
+                        : outlined(metrics.details, m_details, std::max(1, metrics.outline / 2),
+                                   devicePixelRatioF());
+    // The digits have no descent; the details line starts below their
+    // outline.
+    m_padding = metrics.padding;
+    m_baseline = metrics.padding + QFontMetrics(metrics.digits).capHeight();
+    m_detailsBaseline =
+        m_baseline + metrics.outline + metrics.padding / 2 + QFontMetrics(metrics.details).ascent();
     int contentWidth = m_countWidth;
-    int contentHeight = QFontMetrics(metrics.digits).capHeight();
+    int contentHeight = m_baseline - metrics.padding;
     if (!m_details.isEmpty()) {
         contentWidth = std::max(contentWidth, m_detailsText.advance);
-        contentHeight += metrics.outline + metrics.padding / 2 +
-                         QFontMetrics(metrics.details).height();
+        contentHeight =
+            m_detailsBaseline + QFontMetrics(metrics.details).descent() - metrics.padding;
     }
-    const QSize windowSize(contentWidth + 2 * metrics.padding,
-                           contentHeight + 2 * metrics.padding);
+    const QSize windowSize(contentWidth + 2 * metrics.padding, contentHeight + 2 * metrics.padding);
 
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(QPoint(), windowSize);
@@ -299,8 +297,8 @@ void frmOverlay::layOut()
 
 // The text as one path, outlined: the silhouette is the path widened by the
 // outline on every side, so that the fill reads on any background.
-frmOverlay::OutlinedText frmOverlay::outlined(const QFont &font, const QString &text,
-                                              int outline, qreal ratio)
+frmOverlay::OutlinedText frmOverlay::outlined(const QFont &font, const QString &text, int outline,
+                                              qreal ratio)
 {
     QPainterPath path;
     path.addText(0, 0, font, text);
@@ -319,8 +317,8 @@ frmOverlay::OutlinedText frmOverlay::outlined(const QFont &font, const QString &
     OutlinedText result;
     // The silhouette is black: an alpha channel alone holds it.
     result.silhouette = picture(QImage::Format_Alpha8, [&](QPainter &painter) {
-        painter.strokePath(path, QPen(outlineColour, 2 * outline, Qt::SolidLine, Qt::RoundCap,
-                                      Qt::RoundJoin));
+        painter.strokePath(
+            path, QPen(outlineColour, 2 * outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.fillPath(path, outlineColour);
     });
     result.fill = picture(QImage::Format_ARGB32_Premultiplied,

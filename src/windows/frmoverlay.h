@@ -55,8 +55,7 @@ private:
         int advance = 0;
     };
 
-    static OutlinedText outlined(const QFont &font, const QString &text, int outline,
-                                 qreal ratio);
+    static OutlinedText outlined(const QFont &font, const QString &text, int outline, qreal ratio);
 
     void showCount(const QString &count);
     void setRunning(bool running);
@@ -76,6 +75,10 @@ private:
     // The widest count shown so far: the window grows for a wider one and
     // keeps that width, so it is not resized every second.
     int m_countWidth = 0;
+    // Where the lines go, from layOut().
+    int m_padding = 0;
+    int m_baseline = 0;
+    int m_detailsBaseline = 0;
     // Laying out and outlining text takes milliseconds, and a match repaints
     // every second: each character of the count (digits and a minus sign) is
     // outlined once per size, the details line once per text, and a repaint

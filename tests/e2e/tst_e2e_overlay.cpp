@@ -116,8 +116,7 @@ public:
         const XcbPointer<xcb_get_image_reply_t> reply{xcb_get_image_reply(
             m_connection,
             xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(area.x()),
-                          int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()),
-                          ~0u),
+                          int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), ~0u),
             nullptr)};
         if (!reply)
             return {};
@@ -149,11 +148,11 @@ public:
     // keyboard: then a grab of this one's fails.
     bool keyboardGrabbedByAnother() const
     {
-        const XcbPointer<xcb_grab_keyboard_reply_t> reply{xcb_grab_keyboard_reply(
-            m_connection,
-            xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                              XCB_GRAB_MODE_ASYNC),
-            nullptr)};
+        const XcbPointer<xcb_grab_keyboard_reply_t> reply{
+            xcb_grab_keyboard_reply(m_connection,
+                                    xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr)};
         if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
             xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
             xcb_flush(m_connection);
@@ -174,8 +173,8 @@ private:
     bool hasProperty(const char *name) const
     {
         const XcbPointer<xcb_get_property_reply_t> reply{xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 0, m_root, atom(name), XCB_ATOM_ANY, 0, 1), nullptr)};
+            m_connection, xcb_get_property(m_connection, 0, m_root, atom(name), XCB_ATOM_ANY, 0, 1),
+            nullptr)};
         return reply && reply->type != XCB_ATOM_NONE;
     }
 
@@ -220,8 +219,7 @@ public:
     QStringList windows(const QString &pattern) const
     {
         return xdotool({"search", "--all", "--onlyvisible", "--pid",
-                        QString::number(m_process.processId()),
-                        "--name", pattern})
+                        QString::number(m_process.processId()), "--name", pattern})
             .split(u'\n', Qt::SkipEmptyParts);
     }
 
@@ -467,7 +465,8 @@ private:
 
     QString shownOnDisk() const
     {
-        return settingsOnDisk(settingsFile, QStringLiteral("Overlay")).value(QStringLiteral("Shown"));
+        return settingsOnDisk(settingsFile, QStringLiteral("Overlay"))
+            .value(QStringLiteral("Shown"));
     }
 
     // The whole screen, and the corner of it that the README shows.

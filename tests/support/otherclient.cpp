@@ -91,10 +91,9 @@ bool OtherClient::goFullScreen()
     for (int attempt = 0; attempt < 200; ++attempt) {
         const XcbPointer<xcb_get_geometry_reply_t> geometry{xcb_get_geometry_reply(
             m_connection, xcb_get_geometry(m_connection, m_window), nullptr)};
-        const XcbPointer<xcb_translate_coordinates_reply_t> origin{
-            xcb_translate_coordinates_reply(
-                m_connection, xcb_translate_coordinates(m_connection, m_window, m_root, 0, 0),
-                nullptr)};
+        const XcbPointer<xcb_translate_coordinates_reply_t> origin{xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, m_window, m_root, 0, 0),
+            nullptr)};
         if (geometry && origin && origin->dst_x == 0 && origin->dst_y == 0 &&
             geometry->width == screen->width_in_pixels &&
             geometry->height == screen->height_in_pixels)

@@ -84,19 +84,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("count");
         QTest::addColumn<bool>("dimmed");
 
-        QTest::newRow("shown before a time is set")
-            << "overlay allies set:5 start tick tick" << "3" << false;
-        QTest::newRow("the spawn reloads the period")
-            << "overlay axis set:2 start tick tick tick" << "1" << false;
-        QTest::newRow("stopped, dimmed") << "overlay allies set:9 start tick stop" << "8" << true;
-        QTest::newRow("reset while stopped")
-            << "overlay allies set:9 start tick stop reset" << "9" << true;
-        QTest::newRow("start without a team") << "overlay set:9 start" << "9" << true;
+        QTest::newRow("shown before a time is set") << "overlay allies set:5 start tick tick"
+                                                    << "3" << false;
+        QTest::newRow("the spawn reloads the period") << "overlay axis set:2 start tick tick tick"
+                                                      << "1" << false;
+        QTest::newRow("stopped, dimmed") << "overlay allies set:9 start tick stop"
+                                         << "8" << true;
+        QTest::newRow("reset while stopped") << "overlay allies set:9 start tick stop reset"
+                                             << "9" << true;
+        QTest::newRow("start without a team") << "overlay set:9 start"
+                                              << "9" << true;
         QTest::newRow("shown while counting") << "allies set:7 start tick overlay tick"
                                               << "5" << false;
-        QTest::newRow("shown anew while counting")
-            << "overlay allies set:7 start tick reload tick" << "5" << false;
-        QTest::newRow("below zero") << "overlay allies set:0 start tick tick" << "-2" << false;
+        QTest::newRow("shown anew while counting") << "overlay allies set:7 start tick reload tick"
+                                                   << "5" << false;
+        QTest::newRow("below zero") << "overlay allies set:0 start tick tick"
+                                    << "-2" << false;
     }
 
     void followsTheCountdown()
@@ -134,21 +137,26 @@ private Q_SLOTS:
 
         const QString oasis = QStringLiteral("preset:Oasis_allies_20_axis_30");
         QTest::newRow("off") << false << "overlay allies " + oasis << "";
-        QTest::newRow("nothing chosen yet") << true << "overlay" << "";
-        QTest::newRow("Allies count the Axis wave") << true << "overlay allies" << "Axis spawn";
-        QTest::newRow("Axis count the Allies wave") << true << "axis overlay" << "Allies spawn";
+        QTest::newRow("nothing chosen yet") << true << "overlay"
+                                            << "";
+        QTest::newRow("Allies count the Axis wave") << true << "overlay allies"
+                                                    << "Axis spawn";
+        QTest::newRow("Axis count the Allies wave") << true << "axis overlay"
+                                                    << "Allies spawn";
         QTest::newRow("a preset without a team") << true << "overlay " + oasis << "Oasis";
         QTest::newRow("team and preset")
             << true << "overlay allies " + oasis << "Axis spawn \u00b7 Oasis";
-        QTest::newRow("the team switches")
-            << true << "overlay allies " + oasis + " axis" << "Allies spawn \u00b7 Oasis";
+        QTest::newRow("the team switches") << true << "overlay allies " + oasis + " axis"
+                                           << "Allies spawn \u00b7 Oasis";
         QTest::newRow("the next preset")
             << true << "overlay allies " + oasis + " preset:Kharkov_allies_15_axis_20"
             << "Axis spawn \u00b7 Kharkov";
         QTest::newRow("a text being typed is no preset")
-            << true << "overlay allies " + oasis + " preset:Khar" << "Axis spawn \u00b7 Oasis";
+            << true << "overlay allies " + oasis + " preset:Khar"
+            << "Axis spawn \u00b7 Oasis";
         QTest::newRow("a preset applied before the overlay loads")
-            << true << "allies " + oasis + " overlay" << "Axis spawn \u00b7 Oasis";
+            << true << "allies " + oasis + " overlay"
+            << "Axis spawn \u00b7 Oasis";
     }
 
     void detailsLine()

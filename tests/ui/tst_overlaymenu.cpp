@@ -84,23 +84,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("size");
         QTest::addColumn<bool>("details");
 
-        QTest::newRow("nothing stored") << Values{} << false
-                                        << "mnuOverlayTopRight" << "mnuOverlayMedium" << false;
+        QTest::newRow("nothing stored") << Values{} << false << "mnuOverlayTopRight"
+                                        << "mnuOverlayMedium" << false;
         QTest::newRow("on, bottom left, large, with details")
-            << Values{{"Shown", "1"},
-                                      {"Corner", "BottomLeft"},
-                                      {"Size", "Large"},
-                                      {"Details", "1"}}
-            << true << "mnuOverlayBottomLeft" << "mnuOverlayLarge" << true;
+            << Values{{"Shown", "1"}, {"Corner", "BottomLeft"}, {"Size", "Large"}, {"Details", "1"}}
+            << true << "mnuOverlayBottomLeft"
+            << "mnuOverlayLarge" << true;
         QTest::newRow("off, top middle, small")
-            << Values{{"Shown", "0"}, {"Corner", "Top"}, {"Size", "Small"}}
-            << false << "mnuOverlayTop" << "mnuOverlaySmall" << false;
-        QTest::newRow("garbage")
-            << Values{{"Shown", "on"},
-                                      {"Corner", "Centre"},
-                                      {"Size", "9"},
-                                      {"Details", "-1"}}
-            << false << "mnuOverlayTopRight" << "mnuOverlayMedium" << false;
+            << Values{{"Shown", "0"}, {"Corner", "Top"}, {"Size", "Small"}} << false
+            << "mnuOverlayTop"
+            << "mnuOverlaySmall" << false;
+        QTest::newRow("garbage") << Values{{"Shown", "on"},
+                                           {"Corner", "Centre"},
+                                           {"Size", "9"},
+                                           {"Details", "-1"}}
+                                 << false << "mnuOverlayTopRight"
+                                 << "mnuOverlayMedium" << false;
     }
 
     void storedChoiceAtLoad()
@@ -140,10 +139,10 @@ private Q_SLOTS:
         main->mnuOverlayDetails->trigger();
         QCOMPARE(overlay()->detailsLine(), QStringLiteral("Allies spawn"));
 
-        QCOMPARE(overlayOnDisk(), (QMap<QString, QString>{{"Shown", "1"},
-                                                          {"Corner", "BottomLeft"},
-                                                          {"Size", "Large"},
-                                                          {"Details", "1"}}));
+        QCOMPARE(
+            overlayOnDisk(),
+            (QMap<QString, QString>{
+                {"Shown", "1"}, {"Corner", "BottomLeft"}, {"Size", "Large"}, {"Details", "1"}}));
         QVERIFY(!main->mnuOverlayTopRight->isChecked() && main->mnuOverlayBottomLeft->isChecked());
     }
 

@@ -86,9 +86,10 @@ private Q_SLOTS:
         WriteOverlayShown(true);
         WriteOverlaySize(OverlaySize::Small);
         WriteOverlayDetails(true);
-        QCOMPARE(settings->onDisk(QStringLiteral("Overlay")),
-                 (QMap<QString, QString>{
-                     {"Shown", "1"}, {"Corner", "BottomLeft"}, {"Size", "Small"}, {"Details", "1"}}));
+        QCOMPARE(
+            settings->onDisk(QStringLiteral("Overlay")),
+            (QMap<QString, QString>{
+                {"Shown", "1"}, {"Corner", "BottomLeft"}, {"Size", "Small"}, {"Details", "1"}}));
         QCOMPARE(ReadOverlaySettings(),
                  with(true, OverlayCorner::BottomLeft, OverlaySize::Small, true));
 
