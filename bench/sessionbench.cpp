@@ -200,10 +200,11 @@ int main(int argc, char *argv[])
 
     // Counting with the countdown over games: Stop, Options > "Show countdown
     // over games" (the menu opens under the mouse, the keys go past its first
-    // two items), Start.
+    // two items), Start. The windows opened above may cover the menu bar.
     x.focus(start.main->window);
     x.key(XK_F2);
     x.forgetMapped();
+    x.raise(start.main->window);
     x.click(start.main->window, OptionsMenuX, OptionsMenuY);
     std::this_thread::sleep_for(500ms);
     for (const uint32_t key : {XK_Down, XK_Down, XK_Down, XK_Return})

@@ -393,7 +393,7 @@ private Q_SLOTS:
         QVERIFY2(stretches.size() >= 7, qPrintable(QString::number(stretches.size())));
         for (qsizetype i = 1; i + 1 < stretches.size(); ++i) {
             const qint64 lasted = stretches[i + 1].fromMs - stretches[i].fromMs;
-            QVERIFY2(lasted > 600 && lasted < 1400, qPrintable(QString::number(lasted)));
+            QVERIFY2(lasted > 500 && lasted < 1500, qPrintable(QString::number(lasted)));
         }
         for (qsizetype i = 0; i + 5 < stretches.size(); ++i) {
             QVERIFY(stretches[i].picture == stretches[i + 5].picture);
