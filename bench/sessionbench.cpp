@@ -5,8 +5,8 @@
 // and how often and how long its threads run while stopped and while counting.
 // The baseline is a minimal Qt Widgets program with one empty window, measured
 // over the same stopped window of time. At the end, after the memory figures,
-// the countdown over games is turned on and the counting figures are taken
-// once more, beside those without it.
+// a new run of the program with the countdown over games turned on counts the
+// same way, and its counting figures stand beside those without it.
 //
 //   bench_session --program PATH --baseline PATH [--minutes M] [--window S]
 //
@@ -29,9 +29,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// The main window's "Options" menu in its menu bar.
-constexpr int OptionsMenuX = 60, OptionsMenuY = 8;
 
 // Notes the resident memory of a process four times a second.
 class RssSampler
@@ -196,28 +193,33 @@ int main(int argc, char *argv[])
     const long peak = statusKiB(pid, "VmHWM");
     const long afterOneMinute = rss.kibAt(60s);
     const long atEnd = statusKiB(pid, "VmRSS");
-    bool survived = vorlent.running();
-
-    // Counting with the countdown over games: Stop, Options > "Show countdown
-    // over games" (the menu opens under the mouse, the keys go past its first
-    // two items), Start. The windows opened above may cover the menu bar.
-    x.focus(start.main->window);
-    x.key(XK_F2);
-    x.forgetMapped();
-    x.raise(start.main->window);
-    x.click(start.main->window, OptionsMenuX, OptionsMenuY);
-    std::this_thread::sleep_for(500ms);
-    for (const uint32_t key : {XK_Down, XK_Down, XK_Down, XK_Return})
-        x.key(key);
-    const bool overlayShown = x.waitForMap(ProgramWindows::Overlay, 5s).has_value();
-    x.focus(start.main->window);
-    x.key(XK_F1);
-    std::this_thread::sleep_for(5s);
-    progress("session: counting with the countdown over games, " + std::to_string(windowSeconds) +
-             " s");
-    const Activity overlay = measure(pid, window);
-    survived = survived && vorlent.running();
+    const bool survived = vorlent.running();
     vorlent.stop();
+
+    // The same countdown once more, in a new run of the program whose stored
+    // choice shows the countdown over games: it appears with the main window.
+    const std::string overlaySettings = "[Settings]\nAxisspw=12\n\n[Overlay]\nShown=1\n";
+    bool overlayShown = false;
+    Activity overlay;
+    pid_t overlayPid = 0;
+    if (writeProgramSettings(overlaySettings, problem)) {
+        x.forgetMapped();
+        ChildProcess overlayRun({program});
+        overlayPid = overlayRun.pid();
+        const ProgramStart again = openMainWindow(x);
+        overlayShown = again.main && x.waitForMap(ProgramWindows::Overlay, 5s).has_value();
+        if (overlayShown) {
+            x.focus(again.main->window);
+            x.key(XK_space);
+            x.key(XK_F1);
+            std::this_thread::sleep_for(5s);
+            progress("session: counting with the countdown over games, " +
+                     std::to_string(windowSeconds) + " s");
+            overlay = measure(overlayPid, window);
+            overlayShown = overlayRun.running();
+        }
+        overlayRun.stop();
+    }
 
     const std::string length = fixed(minutes, 1) + " min session";
     printRow("Peak memory (VmHWM), " + length, mib(peak),
@@ -256,11 +258,11 @@ int main(int argc, char *argv[])
     const std::string withOverlay = " with the countdown over games (";
     const std::string withoutOverlay = " (without it)";
     printRow("Wake-ups counting, main thread," + withOverlay + seconds + ")",
-             overlayFigure(fixed(overlay.wakeupsPerSecond(pid), 2) + "/s"),
+             overlayFigure(fixed(overlay.wakeupsPerSecond(overlayPid), 2) + "/s"),
              fixed(counting.wakeupsPerSecond(pid), 2) + "/s" + withoutOverlay,
              "no more than without",
              yesNo(overlayShown &&
-                   overlay.wakeupsPerSecond(pid) <= counting.wakeupsPerSecond(pid) + 0.1));
+                   overlay.wakeupsPerSecond(overlayPid) <= counting.wakeupsPerSecond(pid) + 0.1));
     printRow(
         "Wake-ups counting, all threads," + withOverlay + seconds + ")",
         overlayFigure(perSecond(overlay)), perSecond(counting) + withoutOverlay,
@@ -273,7 +275,7 @@ int main(int argc, char *argv[])
     printNote("Threads that woke up while counting: " + counting.describeThreads(pid) + ".");
     if (overlayShown)
         printNote("Threads that woke up while counting with the countdown over games: " +
-                  overlay.describeThreads(pid) + ".");
+                  overlay.describeThreads(overlayPid) + ".");
     printNote("Baseline threads that woke up while counting: " +
               baselineCounting.describeThreads(countingPid) + ".");
     if (!survived)

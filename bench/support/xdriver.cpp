@@ -86,13 +86,6 @@ void XDriver::focus(xcb_window_t window)
     sync();
 }
 
-void XDriver::raise(xcb_window_t window)
-{
-    const uint32_t above = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    sync();
-}
-
 void XDriver::key(uint32_t keysym)
 {
     fakeKey(keysym, XCB_KEY_PRESS);

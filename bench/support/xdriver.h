@@ -45,8 +45,6 @@ public:
     void key(uint32_t keysym);
     void keyDown(uint32_t keysym);
     void keyUp(uint32_t keysym);
-    // Puts the window above its siblings, so that a click at it reaches it.
-    void raise(xcb_window_t window);
     // Clicks the first button at a point of the window.
     void click(xcb_window_t window, int x, int y);
 
