@@ -9,10 +9,9 @@
 // pictures go to the render folder; docs/overlay.png is one of them
 // (see README).
 
-#include "otherclient.h"
 #include "renders.h"
 #include "temporarysettings.h"
-#include "xdotool.h"
+#include "xdriver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <X11/keysym.h>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -34,6 +34,14 @@ struct FreeDeleter
 };
 template <class T> using XcbPointer = std::unique_ptr<T, FreeDeleter>;
 
+constexpr int DriverTimeoutMs = 10000;
+
+// Polls until the condition holds or the time is up, the event loop running.
+template <class Condition> bool waitUntil(Condition condition)
+{
+    return QTest::qWaitFor(condition, DriverTimeoutMs);
+}
+
 const QString splashName = QStringLiteral("^Starting  Vorlent - please wait\\.\\.\\.$");
 const QString chooserName = QStringLiteral("^Vorlent - Choose map$");
 const QString mainName = QStringLiteral("^Vorlent - made by Kestrum$");
@@ -41,7 +49,7 @@ const QString overlayName = QStringLiteral("^Vorlent - Countdown over games$");
 
 // The game's colour, and the digits' and their outline's, as the screen
 // shows them.
-const QRgb gameColour = 0xff000000 | OtherClient::Background;
+const QRgb gameColour = 0xff000000 | XDriver::Background;
 const QRgb digitsColour = qRgb(255, 255, 255);
 const QRgb outlineColour = qRgb(0, 0, 0);
 // The overlay's box where no compositing manager runs.
@@ -103,47 +111,6 @@ public:
         waitUntil([&] { return !compositorRunning(); });
     }
 
-    xcb_connection_t *connection() const { return m_connection; }
-    QSize size() const
-    {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        return {screen->width_in_pixels, screen->height_in_pixels};
-    }
-
-    // The screen as the player sees it.
-    QImage grab(const QRect &area) const
-    {
-        const XcbPointer<xcb_get_image_reply_t> reply{xcb_get_image_reply(
-            m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(area.x()),
-                          int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), ~0u),
-            nullptr)};
-        if (!reply)
-            return {};
-        // A 24-bit screen holds four bytes a pixel: blue, green, red, unused.
-        QImage image(area.size(), QImage::Format_RGB32);
-        const auto *pixels = reinterpret_cast<const uint32_t *>(xcb_get_image_data(reply.get()));
-        for (int y = 0; y < area.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < area.width(); ++x)
-                line[x] = 0xff000000 | pixels[y * area.width() + x];
-        }
-        return image;
-    }
-
-    // Where a top-level window is on the screen.
-    QRect rectOf(const QString &window) const
-    {
-        const auto id = xcb_window_t(window.toULong());
-        const XcbPointer<xcb_get_geometry_reply_t> geometry{
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, id), nullptr)};
-        const XcbPointer<xcb_translate_coordinates_reply_t> origin{xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, id, m_root, 0, 0), nullptr)};
-        if (!geometry || !origin)
-            return {};
-        return {origin->dst_x, origin->dst_y, geometry->width, geometry->height};
-    }
-
     // Whether a client other than this one holds an active grab of the
     // keyboard: then a grab of this one's fails.
     bool keyboardGrabbedByAnother() const
@@ -193,11 +160,38 @@ private:
     xcb_window_t m_root = XCB_NONE;
 };
 
-// One run of the real program, silent, with the settings folder given.
+// The screen as the player sees it.
+QImage screenPicture(const XDriver &x, const QRect &area)
+{
+    const XDriver::Image image =
+        x.image(x.root(), {area.x(), area.y(), area.width(), area.height()});
+    QImage picture(image.width, image.height, QImage::Format_RGB32);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x)
+            picture.setPixel(x, y, 0xff000000 | image.rgb(x, y));
+    }
+    return picture;
+}
+
+QRect screenArea(const XDriver &x)
+{
+    const std::optional<XDriver::Area> screen = x.area(x.root());
+    return screen ? QRect(0, 0, screen->width, screen->height) : QRect();
+}
+
+// Where a top-level window is on the screen.
+QRect placeOf(const XDriver &x, xcb_window_t window)
+{
+    const std::optional<XDriver::Area> place = x.placeOf(window);
+    return place ? QRect(place->x, place->y, place->width, place->height) : QRect();
+}
+
+// One run of the real program, silent, with the settings folder given,
+// driven by another client as the user would.
 class Program
 {
 public:
-    explicit Program(const QString &config)
+    Program(XDriver &driver, const QString &config) : m_x(driver)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -206,7 +200,8 @@ public:
         environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent"));
         m_process.setProcessEnvironment(environment);
         m_process.start(QStringLiteral(VORLENT_EXECUTABLE), {});
-        m_process.waitForStarted(DriverTimeoutMs);
+        if (m_process.waitForStarted(DriverTimeoutMs))
+            m_pid = m_process.processId();
     }
     ~Program()
     {
@@ -216,18 +211,17 @@ public:
         }
     }
 
-    QStringList windows(const QString &pattern) const
+    QList<xcb_window_t> windows(const QString &pattern) const
     {
-        return xdotool({"search", "--all", "--onlyvisible", "--pid",
-                        QString::number(m_process.processId()), "--name", pattern})
-            .split(u'\n', Qt::SkipEmptyParts);
+        return m_x.windows(QRegularExpression(pattern), m_pid);
     }
 
-    QString waitForWindow(const QString &pattern) const
+    // XCB_NONE when it does not come.
+    xcb_window_t waitForWindow(const QString &pattern) const
     {
-        QStringList found;
+        QList<xcb_window_t> found;
         waitUntil([&] { return !(found = windows(pattern)).isEmpty(); });
-        return found.value(0);
+        return found.value(0, XCB_NONE);
     }
 
     bool waitForNoWindow(const QString &pattern) const
@@ -236,45 +230,52 @@ public:
     }
 
     // "Start" on the splash window, "Ok" in the map chooser: the main window.
-    QString openMainWindow() const
+    xcb_window_t openMainWindow() const
     {
-        const QString splash = waitForWindow(splashName);
-        if (splash.isEmpty())
-            return {};
-        click(splash, {408, 280});
-        const QString chooser = waitForWindow(chooserName);
-        if (chooser.isEmpty())
-            return {};
-        click(chooser, {392, 138});
+        const xcb_window_t splash = waitForWindow(splashName);
+        if (splash == XCB_NONE)
+            return XCB_NONE;
+        m_x.click(splash, 408, 280);
+        const xcb_window_t chooser = waitForWindow(chooserName);
+        if (chooser == XCB_NONE)
+            return XCB_NONE;
+        m_x.click(chooser, 392, 138);
         return waitForWindow(mainName);
+    }
+
+    // Gives the main window the focus and types the keys one after another.
+    void type(xcb_window_t main, const QList<xcb_keysym_t> &keys) const
+    {
+        m_x.focus(main);
+        for (xcb_keysym_t key : keys)
+            m_x.tapKey(key);
     }
 
     // Options > "Show countdown over games": the menu opens under the mouse,
     // the keyboard goes past "Default" and "Choose a map config".
-    static void clickOverlayItem(const QString &main)
+    void clickOverlayItem(xcb_window_t main) const
     {
-        xdotool({"windowactivate", "--sync", main});
-        click(main, {60, 8});
+        m_x.focus(main);
+        m_x.click(main, 60, 8);
         QTest::qWait(300);
-        xdotool({"key", "Down", "Down", "Down", "Return"});
+        for (xcb_keysym_t key : {XK_Down, XK_Down, XK_Down, XK_Return})
+            m_x.tapKey(key);
     }
 
-    bool exit(const QString &main)
+    // File > "Exit" by its shortcut: true when the program ended cleanly.
+    bool exit(xcb_window_t main)
     {
-        xdotool({"windowactivate", "--sync", main, "key", "ctrl+z"});
+        m_x.focus(main);
+        m_x.chord({XK_Control_L, XK_z});
         return m_process.waitForFinished(DriverTimeoutMs) &&
                m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
 
-    static void click(const QString &window, QPoint at)
-    {
-        xdotool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()),
-                 "click", "1"});
-    }
-
 private:
+    XDriver &m_x;
     QTemporaryDir m_runtime;
     QProcess m_process;
+    qint64 m_pid = 0;
 };
 
 int count(const QImage &picture, QRgb colour)
@@ -310,6 +311,8 @@ private Q_SLOTS:
             QSKIP("openbox is not installed (scripts/install-deps.sh test installs it)");
         const QString problem = display.start();
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        desktop = std::make_unique<XDriver>();
+        QVERIFY2(desktop->error().isEmpty(), qPrintable(desktop->error()));
     }
 
     void init()
@@ -344,24 +347,24 @@ private Q_SLOTS:
         writeSettings("[Overlay]\nShown=1\nCorner=" + corner.toLatin1() +
                       "\nSize=Large\nDetails=1\n\n[Settings]\nAxisspw=5\n");
 
-        Program program(config->path());
-        const QString main = program.openMainWindow();
-        QVERIFY(!main.isEmpty());
+        Program program(*desktop, config->path());
+        const xcb_window_t main = program.openMainWindow();
+        QVERIFY(main != XCB_NONE);
         // The first control, Allies, has the focus: the space bar chooses
         // the team (the Axis period of 5 s), F1 starts.
-        xdotool({"windowactivate", "--sync", main, "key", "space", "F1"});
+        program.type(main, {XK_space, XK_F1});
 
-        OtherClient game;
-        QVERIFY(game.isConnected());
+        XDriver game;
+        QVERIFY2(game.error().isEmpty(), qPrintable(game.error()));
         QVERIFY2(game.goFullScreen(), "the window manager did not show the game full screen");
         game.takeFocus();
         QVERIFY(game.grabKeyboard());
         QVERIFY(game.hasFocus());
 
-        const QString overlay = program.waitForWindow(overlayName);
-        QVERIFY(!overlay.isEmpty());
-        const QRect at = display.rectOf(overlay);
-        const QRect screen(QPoint(), display.size());
+        const xcb_window_t overlay = program.waitForWindow(overlayName);
+        QVERIFY(overlay != XCB_NONE);
+        const QRect at = placeOf(*desktop, overlay);
+        const QRect screen = screenArea(*desktop);
         QVERIFY(screen.contains(at));
         const bool left = corner.endsWith(u"Left");
         const bool top = corner.startsWith(u"Top");
@@ -373,7 +376,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 8000) {
-            const QImage picture = display.grab(at);
+            const QImage picture = screenPicture(*desktop, at);
             QVERIFY2(count(picture, digitsColour) > 200 && count(picture, outlineColour) > 200,
                      "no digits above the game");
             const int game = count(picture, gameColour);
@@ -404,11 +407,11 @@ private Q_SLOTS:
         // A click at the overlay's middle goes to the game; the game keeps
         // the focus and the keyboard, and the overlay stays above it.
         game.takeClicks();
-        game.click(at.center().x(), at.center().y());
+        desktop->click(overlay, at.width() / 2, at.height() / 2);
         QVERIFY(waitUntil([&] { return game.takeClicks() == 1; }));
         QVERIFY(game.hasFocus());
         QVERIFY(display.keyboardGrabbedByAnother());
-        QVERIFY(count(display.grab(at), digitsColour) > 200);
+        QVERIFY(count(screenPicture(*desktop, at), digitsColour) > 200);
     }
 
     // Off by default; Options > "Show countdown over games" turns it on, and
@@ -418,37 +421,37 @@ private Q_SLOTS:
     {
         QRect at;
         {
-            Program program(config->path());
-            const QString main = program.openMainWindow();
-            QVERIFY(!main.isEmpty());
+            Program program(*desktop, config->path());
+            const xcb_window_t main = program.openMainWindow();
+            QVERIFY(main != XCB_NONE);
             QTest::qWait(1000);
             QVERIFY(program.windows(overlayName).isEmpty());
 
-            Program::clickOverlayItem(main);
-            const QString overlay = program.waitForWindow(overlayName);
-            QVERIFY(!overlay.isEmpty());
+            program.clickOverlayItem(main);
+            const xcb_window_t overlay = program.waitForWindow(overlayName);
+            QVERIFY(overlay != XCB_NONE);
             QVERIFY(waitUntil([&] { return shownOnDisk() == u"1"; }));
-            at = display.rectOf(overlay);
-            QVERIFY(count(display.grab(at), boxColour) > at.width() * at.height() / 2);
+            at = placeOf(*desktop, overlay);
+            QVERIFY(count(screenPicture(*desktop, at), boxColour) > at.width() * at.height() / 2);
             QVERIFY(program.exit(main));
         }
         {
-            Program program(config->path());
-            const QString main = program.openMainWindow();
-            QVERIFY(!main.isEmpty());
-            const QString overlay = program.waitForWindow(overlayName);
-            QVERIFY(!overlay.isEmpty());
-            QCOMPARE(display.rectOf(overlay), at);
+            Program program(*desktop, config->path());
+            const xcb_window_t main = program.openMainWindow();
+            QVERIFY(main != XCB_NONE);
+            const xcb_window_t overlay = program.waitForWindow(overlayName);
+            QVERIFY(overlay != XCB_NONE);
+            QCOMPARE(placeOf(*desktop, overlay), at);
 
-            Program::clickOverlayItem(main);
+            program.clickOverlayItem(main);
             QVERIFY(program.waitForNoWindow(overlayName));
             QVERIFY(waitUntil([&] { return shownOnDisk() == u"0"; }));
-            QCOMPARE(count(display.grab(at), boxColour), 0);
+            QCOMPARE(count(screenPicture(*desktop, at), boxColour), 0);
             QVERIFY(program.exit(main));
         }
-        Program program(config->path());
-        const QString main = program.openMainWindow();
-        QVERIFY(!main.isEmpty());
+        Program program(*desktop, config->path());
+        const xcb_window_t main = program.openMainWindow();
+        QVERIFY(main != XCB_NONE);
         QTest::qWait(1000);
         QVERIFY(program.windows(overlayName).isEmpty());
         QVERIFY(program.exit(main));
@@ -474,8 +477,8 @@ private:
     {
         const QString name = QStringLiteral("overlay-above-full-screen-game-%1")
                                  .arg(compositor ? u"composited" : u"box");
-        const QRect screen(QPoint(), display.size());
-        const QImage whole = display.grab(screen);
+        const QRect screen = screenArea(*desktop);
+        const QImage whole = screenPicture(*desktop, screen);
         whole.save(QDir(renderFolder()).filePath(name + QStringLiteral(".png")));
         const QSize size(480, 270);
         const QPoint origin(corner.endsWith(u"Left") ? 0 : screen.width() - size.width(),
@@ -486,6 +489,8 @@ private:
     }
 
     OwnDisplay display;
+    // Drives the program, and looks at the screen, on that display.
+    std::unique_ptr<XDriver> desktop;
     std::unique_ptr<QTemporaryDir> config;
     QString settingsFile;
 };
