@@ -260,6 +260,11 @@ void frmOverlay::checkCompositor()
 void frmOverlay::layOut()
 {
     const Metrics metrics(m_settings.size);
+    // Every character that the count shows is outlined now, not at its first
+    // tick: outlining takes milliseconds and spreads over Qt's thread pool,
+    // which would wake up while counting.
+    for (const QChar character : QStringLiteral("0123456789\u2013"))
+        glyph(character);
     m_countWidth = std::max(
         {m_countWidth, countAdvance(QStringLiteral("88")), countAdvance(shownText(m_count))});
     m_detailsText = m_details.isEmpty()
