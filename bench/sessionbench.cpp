@@ -4,7 +4,9 @@
 // memory (peak, and resident at the end of the first minute and at the end)
 // and how often and how long its threads run while stopped and while counting.
 // The baseline is a minimal Qt Widgets program with one empty window, measured
-// over the same stopped window of time.
+// over the same stopped window of time. At the end, after the memory figures,
+// a new run of the program with the countdown over games turned on counts the
+// same way, and its counting figures stand beside those without it.
 //
 //   bench_session --program PATH --baseline PATH [--minutes M] [--window S]
 //
@@ -196,6 +198,39 @@ int main(int argc, char *argv[])
     const bool survived = vorlent.running();
     vorlent.stop();
 
+    // The same countdown once more, in a new run of the program whose stored
+    // choice shows the countdown over games: it appears with the main window.
+    const std::string overlaySettings = "[Settings]\nAxisspw=12\n\n[Overlay]\nShown=1\n";
+    bool overlayShown = false;
+    Activity overlay;
+    pid_t overlayPid = 0;
+    if (writeProgramSettings(overlaySettings, problem)) {
+        x.forgetMapped();
+        ChildProcess overlayRun({program});
+        overlayPid = overlayRun.pid();
+        const ProgramStart again = openMainWindow(x);
+        // An override-redirect window, which no MapNotify of the driver
+        // notes: its title is looked for instead.
+        const QRegularExpression overlayTitle(
+            QRegularExpression::anchoredPattern(QRegularExpression::escape(ProgramWindows::Overlay)));
+        for (int tries = 0; again.main && !overlayShown && tries < 50; ++tries) {
+            overlayShown = !x.windows(overlayTitle, overlayPid).isEmpty();
+            if (!overlayShown)
+                std::this_thread::sleep_for(100ms);
+        }
+        if (overlayShown) {
+            x.focus(again.main->window);
+            x.tapKey(XK_space);
+            x.tapKey(XK_F1);
+            std::this_thread::sleep_for(5s);
+            progress("session: counting with the countdown over games, " +
+                     std::to_string(windowSeconds) + " s");
+            overlay = measure(overlayPid, window);
+            overlayShown = overlayRun.running();
+        }
+        overlayRun.stop();
+    }
+
     const std::string length = fixed(minutes, 1) + " min session";
     printRow("Peak memory (VmHWM), " + length, mib(peak),
              baselineShown ? mib(baselinePeak) + " (minimal Qt window)" : "not measured",
@@ -226,8 +261,31 @@ int main(int argc, char *argv[])
     printRow("CPU counting (" + seconds + ", share of one core)", percent(counting),
              countingBaselineFigure(percent(baselineCounting)), "< 0.1 %",
              yesNo(counting.cpuPercent() < 0.1));
+    // The overlay repaints with the count, in the same wake-up: nothing more.
+    const auto overlayFigure = [&](const std::string &figure) {
+        return overlayShown ? figure : std::string("not measured: the overlay did not show");
+    };
+    const std::string withOverlay = " with the countdown over games (";
+    const std::string withoutOverlay = " (without it)";
+    printRow("Wake-ups counting, main thread," + withOverlay + seconds + ")",
+             overlayFigure(fixed(overlay.wakeupsPerSecond(overlayPid), 2) + "/s"),
+             fixed(counting.wakeupsPerSecond(pid), 2) + "/s" + withoutOverlay,
+             "no more than without",
+             yesNo(overlayShown &&
+                   overlay.wakeupsPerSecond(overlayPid) <= counting.wakeupsPerSecond(pid) + 0.1));
+    printRow(
+        "Wake-ups counting, all threads," + withOverlay + seconds + ")",
+        overlayFigure(perSecond(overlay)), perSecond(counting) + withoutOverlay,
+        "no more than without",
+        yesNo(overlayShown && overlay.wakeupsPerSecond() <= counting.wakeupsPerSecond() + 0.1));
+    printRow("CPU counting," + withOverlay + seconds + ", share of one core)",
+             overlayFigure(percent(overlay)), percent(counting) + withoutOverlay, "< 0.1 %",
+             yesNo(overlayShown && overlay.cpuPercent() < 0.1));
     printNote("Threads that woke up while stopped: " + stopped.describeThreads(pid) + ".");
     printNote("Threads that woke up while counting: " + counting.describeThreads(pid) + ".");
+    if (overlayShown)
+        printNote("Threads that woke up while counting with the countdown over games: " +
+                  overlay.describeThreads(overlayPid) + ".");
     printNote("Baseline threads that woke up while counting: " +
               baselineCounting.describeThreads(countingPid) + ".");
     if (!survived)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <poll.h>
+#include <thread>
 #include <utility>
 #include <xcb/xtest.h>
 
@@ -165,9 +166,10 @@ xcb_window_t XDriver::ownWindow()
     if (m_window != XCB_NONE)
         return m_window;
     m_window = xcb_generate_id(m_connection);
-    const uint32_t values[] = {XCB_EVENT_MASK_KEY_PRESS};
+    const uint32_t values[] = {Background, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS};
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, 400, 300, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, m_visual, XCB_CW_EVENT_MASK, values);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, m_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     xcb_map_window(m_connection, m_window);
     // Under a window manager the window is mapped once it has framed it.
     syncWithWindowManager();
@@ -195,11 +197,49 @@ void XDriver::syncWithWindowManager()
                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
 }
 
+bool XDriver::goFullScreen()
+{
+    const xcb_window_t window = ownWindow();
+    // The message that _NET_WM_STATE asks a window manager for: add the
+    // state, from a normal application.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("_NET_WM_STATE");
+    message.data.data32[0] = 1; // _NET_WM_STATE_ADD
+    message.data.data32[1] = atom("_NET_WM_STATE_FULLSCREEN");
+    message.data.data32[3] = 1;
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    syncWithWindowManager();
+
+    const std::optional<Area> screen = area(m_root);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        const std::optional<Area> place = placeOf(window);
+        if (screen && place && place->x == 0 && place->y == 0 && place->width == screen->width &&
+            place->height == screen->height)
+            return true;
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+}
+
 int XDriver::takeKeyPresses()
 {
     sync();
     readEvents(false);
     return std::exchange(m_keyPresses, 0);
+}
+
+int XDriver::takeClicks()
+{
+    sync();
+    readEvents(false);
+    return std::exchange(m_clicks, 0);
 }
 
 void XDriver::sync() const
@@ -376,6 +416,8 @@ void XDriver::readEvents(bool wait, std::chrono::milliseconds patience)
                 m_mapped.push_back({map->window, at, titleOf(map->window)});
         } else if (type == XCB_KEY_PRESS) {
             ++m_keyPresses;
+        } else if (type == XCB_BUTTON_PRESS) {
+            ++m_clicks;
         } else if (type == XCB_PROPERTY_NOTIFY) {
             const auto *change = reinterpret_cast<xcb_property_notify_event_t *>(event);
             if (change->window == m_probe && change->atom == m_frameExtents)

@@ -17,14 +17,17 @@
 // grab, the keyboard mapping, the program's windows by title and the moment
 // each is mapped, and their contents on the screen.
 //
-// As a game would, it can have a window of its own: the first takeFocus() or
-// grabKeyboard() maps one (400 x 300 at the top left corner) and keeps it.
-// Under a window manager it waits for the manager before it maps that window
-// and before it takes the focus.
+// As a game would, it can have a window of its own, filled with Background:
+// the first takeFocus(), grabKeyboard() or goFullScreen() maps one (400 x 300
+// at the top left corner) and keeps it. Under a window manager it waits for
+// the manager before it maps that window and before it takes the focus.
 class XDriver
 {
 public:
     using Clock = std::chrono::steady_clock;
+
+    // The colour of its own window, 0xRRGGBB on a 24-bit screen.
+    static constexpr uint32_t Background = 0x4f7942;
 
     // Connects to $DISPLAY.
     XDriver();
@@ -59,8 +62,13 @@ public:
     // An active grab of the whole keyboard by its own window, as full-screen
     // games take it.
     bool grabKeyboard();
-    // How many key presses its own window has received since the last call.
+    // Asks the window manager to show its own window full screen
+    // (_NET_WM_STATE_FULLSCREEN); true once the window covers the screen.
+    bool goFullScreen();
+    // How many key presses, and how many presses of a pointer button, its own
+    // window has received since the last call.
     int takeKeyPresses();
+    int takeClicks();
 
     // Returns once the server has handled every request sent so far, so the
     // events of those requests have gone out to every client.
@@ -77,6 +85,8 @@ public:
     uint16_t keyboardState() const;
     uint16_t modifierMask(xcb_keysym_t keysym) const;
 
+    // The root window of the screen, for pictures of the whole screen.
+    xcb_window_t root() const { return m_root; }
     // The viewable windows whose title matches the pattern, of the process
     // `pid` (as the window says in _NET_WM_PID) or of any process (0).
     QList<xcb_window_t> windows(const QRegularExpression &title, qint64 pid = 0) const;
@@ -132,8 +142,8 @@ private:
     // time.
     void syncWithWindowManager();
     void fakeKey(uint8_t type, xcb_keycode_t keycode);
-    // Reads every event the server has sent; MapNotify and key presses of its
-    // own window are noted.
+    // Reads every event the server has sent; MapNotify, and key and button
+    // presses of its own window are noted.
     void readEvents(bool wait, std::chrono::milliseconds patience = {});
     xcb_atom_t atom(const char *name) const;
 
@@ -149,6 +159,7 @@ private:
     QList<xcb_keycode_t> m_held;
     std::deque<Mapped> m_mapped;
     int m_keyPresses = 0;
+    int m_clicks = 0;
     // Never mapped: the window manager's answer about its frame tells that
     // the manager is done with what came before.
     xcb_window_t m_probe = XCB_NONE;

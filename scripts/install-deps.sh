@@ -21,7 +21,7 @@ package_packages=(scdoc dpkg-dev file)
 # dbus-x11 is not used: every Debian desktop has it, and with it libdbus starts
 # a session bus for any program that finds none, so the tests run with it.
 test_packages=(
-    xvfb xdotool x11-utils openbox
+    xvfb xdotool x11-utils openbox xcompmgr
     pulseaudio pulseaudio-utils sox
     dbus-daemon dbus-x11
     lintian appstream desktop-file-utils

@@ -17,6 +17,7 @@ inline const QString Options = QStringLiteral("Options - Default");
 inline const QString HowToUse = QStringLiteral("Vorlent - How to use");
 inline const QString HotkeyInfo = QStringLiteral("Vorlent - Hotkey Info");
 inline const QString NoTeam = QStringLiteral("LOL, please choose your team first...");
+inline const QString Overlay = QStringLiteral("Vorlent - Countdown over games");
 } // namespace ProgramWindows
 
 // The title of the baseline program's window (bench/minimalwindow.cpp).

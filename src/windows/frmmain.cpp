@@ -5,6 +5,8 @@
 #include "countdown/countdowntick.h"
 #include "countdown/numerictext.h"
 #include "platform/deadlinetimer.h"
+#include "platform/overlaysupport.h"
+#include "settings/overlaysettings.h"
 #include "windows/frmhotkeyinfo.h"
 #include "windows/frmhowtouse.h"
 #include "windows/messagebox.h"
@@ -43,6 +45,7 @@ frmMain::frmMain()
       VBHotKeyOnOff(createHotkey(HotkeyAction::ToggleHotkeys, "VBHotKeyOnOff", this)),
       VBHotKeyNudgeLater(createHotkey(HotkeyAction::NudgeLater, "VBHotKeyNudgeLater", this)),
       VBHotKeyNudgeEarlier(createHotkey(HotkeyAction::NudgeEarlier, "VBHotKeyNudgeEarlier", this)),
+      VBHotKeyOverlay(createHotkey(HotkeyAction::ToggleOverlay, "VBHotKeyOverlay", this)),
       m_countdown(new Countdown(*SpawnTimer, m_cues, this))
 {
     setupUi(this);
@@ -95,6 +98,73 @@ frmMain::frmMain()
     connect(VBHotKeyOnOff, &VBHotKey::HotkeyPressed, this, &frmMain::VBHotKeyOnOff_HotkeyPressed);
     connect(VBHotKeyNudgeLater, &VBHotKey::HotkeyPressed, m_countdown, &Countdown::nudgeLater);
     connect(VBHotKeyNudgeEarlier, &VBHotKey::HotkeyPressed, m_countdown, &Countdown::nudgeEarlier);
+    connect(VBHotKeyOverlay, &VBHotKey::HotkeyPressed, this, &frmMain::toggleOverlay);
+
+    connect(mnuOverlay, &QAction::triggered, this, &frmMain::mnuOverlay_Click);
+    for (const auto &[item, corner] : overlayCornerItems()) {
+        connect(item, &QAction::triggered, this, [this, corner] {
+            WriteOverlayCorner(corner);
+            reloadOverlay();
+        });
+    }
+    for (const auto &[item, size] : overlaySizeItems()) {
+        connect(item, &QAction::triggered, this, [this, size] {
+            WriteOverlaySize(size);
+            reloadOverlay();
+        });
+    }
+    connect(mnuOverlayDetails, &QAction::triggered, this, [this](bool checked) {
+        WriteOverlayDetails(checked);
+        reloadOverlay();
+    });
+}
+
+std::array<std::pair<QAction *, OverlayCorner>, 6> frmMain::overlayCornerItems() const
+{
+    return {{
+        {mnuOverlayTopLeft, OverlayCorner::TopLeft},
+        {mnuOverlayTop, OverlayCorner::Top},
+        {mnuOverlayTopRight, OverlayCorner::TopRight},
+        {mnuOverlayBottomLeft, OverlayCorner::BottomLeft},
+        {mnuOverlayBottom, OverlayCorner::Bottom},
+        {mnuOverlayBottomRight, OverlayCorner::BottomRight},
+    }};
+}
+
+std::array<std::pair<QAction *, OverlaySize>, 3> frmMain::overlaySizeItems() const
+{
+    return {{
+        {mnuOverlaySmall, OverlaySize::Small},
+        {mnuOverlayMedium, OverlaySize::Medium},
+        {mnuOverlayLarge, OverlaySize::Large},
+    }};
+}
+
+void frmMain::formLoad()
+{
+    const OverlaySettings overlay = ReadOverlaySettings();
+    for (const auto &[item, corner] : overlayCornerItems()) {
+        if (corner == overlay.corner)
+            item->setChecked(true);
+    }
+    for (const auto &[item, size] : overlaySizeItems()) {
+        if (size == overlay.size)
+            item->setChecked(true);
+    }
+    mnuOverlayDetails->setChecked(overlay.details);
+
+    if (const QString reason = overlayUnavailableReason(); !reason.isEmpty()) {
+        for (QAction *item : {mnuOverlay, mnuOverlayLayout->menuAction()}) {
+            item->setEnabled(false);
+            item->setToolTip(reason);
+        }
+        if (overlay.shown)
+            reportOverlayUnavailable();
+        return;
+    }
+    mnuOverlay->setChecked(overlay.shown);
+    if (overlay.shown)
+        WindowRegistry::current().show(WindowId::Overlay);
 }
 
 void frmMain::cmdStart_Click()
@@ -131,6 +201,7 @@ void frmMain::chooseTeam(Team team)
     WindowRegistry::current().window(WindowId::Options);
     m_countdown->setTeam(team);
     txtNewSpawnTime->setText(m_countdown->enemySpawnTime());
+    Q_EMIT teamOrMapChosen();
 }
 
 // Switches to the other team (to Allies when none is chosen yet), announces
@@ -173,6 +244,8 @@ void frmMain::RefreshEnemySpawnTime()
         optAlliesTeam_Click();
     else if (optAxisTeam->isChecked())
         optAxisTeam_Click();
+    // A preset's map counts without a team too.
+    Q_EMIT teamOrMapChosen();
 }
 
 void frmMain::formUnload()
@@ -192,6 +265,7 @@ void frmMain::UnloadAllAndEnd()
     // that run finds the others gone, leaves this unload (already under way)
     // alone and ends the program, after which nothing below has any effect.
     WindowRegistry &windows = WindowRegistry::current();
+    windows.unload(WindowId::Overlay);
     windows.unload(WindowId::About);
     windows.unload(WindowId::HowToUse);
     windows.unload(WindowId::Options);
@@ -201,6 +275,37 @@ void frmMain::UnloadAllAndEnd()
     windows.unload(WindowId::MapChooser);
     windows.unload(WindowId::Main);
     windows.end();
+}
+
+void frmMain::toggleOverlay()
+{
+    if (!overlayUnavailableReason().isEmpty()) {
+        reportOverlayUnavailable();
+        return;
+    }
+    mnuOverlay->setChecked(!mnuOverlay->isChecked());
+    mnuOverlay_Click();
+}
+
+// The item is checked already when this runs; the choice is stored at once.
+void frmMain::mnuOverlay_Click()
+{
+    const bool shown = mnuOverlay->isChecked();
+    WriteOverlayShown(shown);
+    if (shown)
+        WindowRegistry::current().show(WindowId::Overlay);
+    else
+        WindowRegistry::current().unload(WindowId::Overlay);
+}
+
+// The overlay reads its place, size and details line when it loads.
+void frmMain::reloadOverlay()
+{
+    WindowRegistry &windows = WindowRegistry::current();
+    if (!windows.isLoaded(WindowId::Overlay))
+        return;
+    windows.unload(WindowId::Overlay);
+    windows.show(WindowId::Overlay);
 }
 
 void frmMain::cmdShowHKI_Click()

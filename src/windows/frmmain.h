@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/sound/programcues.h"
+#include "settings/overlaysettings.h"
 #include "ui_frmmain.h"
 #include "windows/windowregistry.h"
 
 #include <QMainWindow>
+#include <array>
+#include <utility>
 
 class Countdown;
 class DeadlineTimer;
@@ -37,6 +40,7 @@ public:
     VBHotKey *VBHotKeyOnOff;
     VBHotKey *VBHotKeyNudgeLater;
     VBHotKey *VBHotKeyNudgeEarlier;
+    VBHotKey *VBHotKeyOverlay;
 
     Countdown *countdown() const { return m_countdown; }
 
@@ -53,7 +57,19 @@ public:
     // the program.
     void UnloadAllAndEnd();
 
+    // Turns the countdown over games on or off, as the Options menu's "Show
+    // countdown over games" does; also while counting, when that menu cannot
+    // be opened. Where the overlay is not available it only says why, once.
+    void toggleOverlay();
+
+Q_SIGNALS:
+    // A team was chosen or a map preset applied (every preset ends in
+    // RefreshEnemySpawnTime): the enemy team or the map may have changed.
+    void teamOrMapChosen();
+
 protected:
+    // Shows the countdown over games when the stored choice says so.
+    void formLoad() override;
     // Any closing of the main window leaves the program.
     void formUnload() override;
 
@@ -68,6 +84,11 @@ private:
     void mnuHowToUse_Click();
     void txtNewSpawnTime_Change();
     void countdownStopped(StopReason reason);
+    void mnuOverlay_Click();
+    void reloadOverlay();
+    // The layout submenu's items and their choices.
+    std::array<std::pair<QAction *, OverlayCorner>, 6> overlayCornerItems() const;
+    std::array<std::pair<QAction *, OverlaySize>, 3> overlaySizeItems() const;
     void setInputEnabled(bool enabled);
 
     ProgramCues m_cues;

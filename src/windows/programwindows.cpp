@@ -7,6 +7,7 @@
 #include "windows/frmmain.h"
 #include "windows/frmmapchoose.h"
 #include "windows/frmoptionsmenu.h"
+#include "windows/frmoverlay.h"
 #include "windows/frmsplashscreenimg.h"
 
 ProgramWindows::ProgramWindows()
@@ -19,4 +20,5 @@ ProgramWindows::ProgramWindows()
     registerWindow<frmHowToUse>(WindowId::HowToUse);
     registerWindow<frmAbout>(WindowId::About);
     registerWindow<frmHotkeys>(WindowId::Hotkeys);
+    registerWindow<frmOverlay>(WindowId::Overlay);
 }

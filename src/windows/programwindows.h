@@ -2,7 +2,7 @@
 
 #include "windows/windowregistry.h"
 
-// The registry of the program's eight windows, each known by its WindowId.
+// The registry of the program's windows, each known by its WindowId.
 class ProgramWindows : public WindowRegistry
 {
 public:

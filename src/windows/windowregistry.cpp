@@ -73,7 +73,10 @@ void WindowRegistry::showWindow(QWidget *widget)
         return;
     widget->show();
     widget->raise();
-    widget->activateWindow();
+    // A window that shows without activating (the countdown over games)
+    // never takes the focus.
+    if (!widget->testAttribute(Qt::WA_ShowWithoutActivating))
+        widget->activateWindow();
 }
 
 void WindowRegistry::hideWindow(QWidget *widget)

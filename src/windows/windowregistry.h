@@ -19,6 +19,7 @@ enum class WindowId
     HowToUse,
     About,
     Hotkeys,
+    Overlay,
 };
 
 // A window of the program, as the registry sees it: its load and unload

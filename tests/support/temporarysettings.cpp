@@ -6,6 +6,24 @@
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+QMap<QString, QString> settingsOnDisk(const QString &filePath, const QString &section)
+{
+    // A copy under a new name gets a fresh parse: QSettings keeps what it has
+    // read of a file and would answer for the original from memory.
+    static int snapshots = 0;
+    QMap<QString, QString> values;
+    const QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("snapshot-%1.ini").arg(++snapshots));
+    if (!QFile::copy(filePath, copy))
+        return values;
+    QSettings file(copy, QSettings::IniFormat);
+    file.beginGroup(section);
+    for (const QString &key : file.childKeys())
+        values.insert(key, file.value(key).toString());
+    return values;
+}
 
 TemporarySettings::TemporarySettings()
 {
@@ -32,19 +50,9 @@ QString TemporarySettings::filePath() const
     return m_folder.filePath(QStringLiteral("Vorlent/Vorlent.conf"));
 }
 
-QMap<QString, QString> TemporarySettings::onDisk() const
+QMap<QString, QString> TemporarySettings::onDisk(const QString &section) const
 {
-    // A copy under a new name gets a fresh parse: QSettings keeps what it has
-    // read of a file and would answer for the original from memory.
-    QMap<QString, QString> values;
-    const QString copy = m_folder.filePath(QStringLiteral("snapshot-%1.ini").arg(++m_snapshots));
-    if (!QFile::copy(filePath(), copy))
-        return values;
-    QSettings file(copy, QSettings::IniFormat);
-    file.beginGroup(QStringLiteral("Settings"));
-    for (const QString &key : file.childKeys())
-        values.insert(key, file.value(key).toString());
-    return values;
+    return settingsOnDisk(filePath(), section);
 }
 
 void TemporarySettings::writeFile(const QByteArray &bytes) const
@@ -55,10 +63,10 @@ void TemporarySettings::writeFile(const QByteArray &bytes) const
         file.write(bytes);
 }
 
-void TemporarySettings::store(const QMap<QString, QString> &values) const
+void TemporarySettings::store(const QMap<QString, QString> &values, const QString &section) const
 {
     QSettings file(filePath(), QSettings::IniFormat);
-    file.beginGroup(QStringLiteral("Settings"));
+    file.beginGroup(section);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         file.setValue(it.key(), it.value());
 }

@@ -51,7 +51,7 @@ private Q_SLOTS:
         const QList<std::pair<QString, int>> expected{
             {"VBHotKeyStart", 45},      {"VBHotKeyStop", 33}, {"VBHotKeyReset", 36},
             {"VBHotKeyTeam", 111},      {"VBHotKeyOnOff", 0}, {"VBHotKeyNudgeLater", 0},
-            {"VBHotKeyNudgeEarlier", 0}};
+            {"VBHotKeyNudgeEarlier", 0}, {"VBHotKeyOverlay", 0}};
         for (const auto &[name, vkey] : expected) {
             const auto *control = main->findChild<VBHotKey *>(name);
             QVERIFY2(control, qPrintable(name));

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<HotkeyActionInfo, 8> actions{{
+constexpr std::array<HotkeyActionInfo, 9> actions{{
     {HotkeyAction::Start, u"start", u"Start the countdown", 45, {Qt::Key_Insert, {}}},
     {HotkeyAction::Stop, u"stop", u"Stop the countdown", 33, {Qt::Key_PageUp, {}}},
     {HotkeyAction::Reset, u"reset", u"Reset the countdown", 36, {Qt::Key_Home, {}}},
@@ -22,6 +22,11 @@ constexpr std::array<HotkeyActionInfo, 8> actions{{
     {HotkeyAction::ToggleHotkeys, u"toggle-hotkeys", u"Turn the other hotkeys off and on", 0, {}},
     {HotkeyAction::NudgeLater, u"nudge-later", u"Move the countdown 1 second later", 0, {}},
     {HotkeyAction::NudgeEarlier, u"nudge-earlier", u"Move the countdown 1 second earlier", 0, {}},
+    {HotkeyAction::ToggleOverlay,
+     u"toggle-overlay",
+     u"Show or hide the countdown over games",
+     0,
+     {}},
 }};
 
 } // namespace

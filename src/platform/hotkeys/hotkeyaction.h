@@ -21,6 +21,7 @@ enum class HotkeyAction
     ToggleHotkeys, // pauses and resumes every other hotkey, for typing in the game's chat
     NudgeLater,    // the countdown's spawn one second later
     NudgeEarlier,  // and one second earlier
+    ToggleOverlay, // shows and hides the countdown over games
 };
 
 struct HotkeyActionInfo

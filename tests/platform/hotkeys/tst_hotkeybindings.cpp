@@ -82,7 +82,8 @@ private Q_SLOTS:
         QCOMPARE(
             texts(HotkeyBindings()),
             (QStringList{"start=Ins", "stop=PgUp", "reset=Home", "switch-team=Num+/",
-                         "next-map=Num+*", "toggle-hotkeys=", "nudge-later=", "nudge-earlier="}));
+                         "next-map=Num+*", "toggle-hotkeys=", "nudge-later=", "nudge-earlier=",
+                         "toggle-overlay="}));
     }
 
     // Binds in order, "action=chord"; each bind is refused by the action that
@@ -161,7 +162,7 @@ private Q_SLOTS:
             << QByteArray("[Hotkeys]\nnudge-earlier=Alt+,\n")
             << defaultsWith({{"nudge-earlier", "Alt+,"}}) << QStringList{};
         QTest::newRow("an action this run does not know")
-            << QByteArray("[Hotkeys]\ntoggle-overlay=F3\n") << defaultsWith({}) << QStringList{};
+            << QByteArray("[Hotkeys]\nmute-cues=F3\n") << defaultsWith({}) << QStringList{};
         QTest::newRow("an unknown key name")
             << QByteArray("[Hotkeys]\nstart=Insert\n") << defaultsWith({})
             << QStringList{"the hotkey setting start=\"Insert\" names no key; start keeps its "
@@ -221,19 +222,20 @@ private Q_SLOTS:
         QTest::newRow("the defaults")
             << QStringList{} << QStringList{"next-map=Num+*",    "nudge-earlier=", "nudge-later=",
                                             "reset=Home",        "start=Ins",      "stop=PgUp",
-                                            "switch-team=Num+/", "toggle-hotkeys="};
+                                            "switch-team=Num+/", "toggle-hotkeys=",
+                                            "toggle-overlay="};
         QTest::newRow("changed, with modifiers, cleared")
             << QStringList{"start=Ctrl+Shift+Ins", "stop=", "toggle-hotkeys=Meta+F12",
                            "nudge-later=Alt+Num++"}
             << QStringList{"next-map=Num+*",    "nudge-earlier=",         "nudge-later=Alt+Num++",
                            "reset=Home",        "start=Ctrl+Shift+Ins",   "stop=",
-                           "switch-team=Num+/", "toggle-hotkeys=Meta+F12"};
+                           "switch-team=Num+/", "toggle-hotkeys=Meta+F12", "toggle-overlay="};
         QTest::newRow("keys that INI quotes or escapes")
             << QStringList{"start=Ctrl+,",   "stop=;",           "reset==",
                            "nudge-later=\\", "nudge-earlier=\"", "toggle-hotkeys=Ä"}
             << QStringList{"next-map=Num+*",    "nudge-earlier=\\\"",     "nudge-later=\\\\",
                            "reset=\"=\"",       "start=\"Ctrl+,\"",       "stop=\";\"",
-                           "switch-team=Num+/", "toggle-hotkeys=\xc3\x84"};
+                           "switch-team=Num+/", "toggle-hotkeys=\xc3\x84", "toggle-overlay="};
     }
 
     void writing()
