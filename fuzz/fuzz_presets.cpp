@@ -98,15 +98,14 @@ void checkApplyPreset(QStringView team, const QString &text)
         return;
     }
 
-    // The two defaults take fields 2 and 4, as far as the boxes take them, and
-    // are stored at once.
+    // The two defaults take fields 2 and 4 whole, and are stored at once.
     const QString newAllies = options->txtAlliesSpawndef->text();
     const QString newAxis = options->txtAxisSpawndef->text();
     const auto boxes = [&] {
         return shown() + QStringLiteral(", boxes %1 %2").arg(quoted(newAllies), quoted(newAxis));
     };
-    FUZZ_CHECK(newAllies == fields[2].left(options->txtAlliesSpawndef->maxLength()), boxes());
-    FUZZ_CHECK(newAxis == fields[4].left(options->txtAxisSpawndef->maxLength()), boxes());
+    FUZZ_CHECK(newAllies == fields[2], boxes());
+    FUZZ_CHECK(newAxis == fields[4], boxes());
     FUZZ_CHECK(ReadSetting(SettingKeys::Alliesspw) == newAllies, boxes());
     FUZZ_CHECK(ReadSetting(SettingKeys::Axisspw) == newAxis, boxes());
 

@@ -14,6 +14,7 @@ build_packages=(
 )
 test_packages=(
     xvfb xdotool x11-utils
+    openbox
     pulseaudio pulseaudio-utils sox
 )
 fuzz_packages=(clang libclang-rt-14-dev)

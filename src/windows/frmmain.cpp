@@ -5,6 +5,7 @@
 #include "countdown/countdowntick.h"
 #include "countdown/numerictext.h"
 #include "platform/deadlinetimer.h"
+#include "windows/formfonts.h"
 #include "windows/frmhotkeyinfo.h"
 #include "windows/frmhowtouse.h"
 #include "windows/messagebox.h"
@@ -43,6 +44,7 @@ frmMain::frmMain()
       m_countdown(new Countdown(*SpawnTimer, m_cues, this))
 {
     setupUi(this);
+    applyPointSizes(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

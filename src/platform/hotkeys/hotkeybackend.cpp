@@ -3,15 +3,23 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+std::weak_ptr<HotkeyBackend> shared;
+}
+
 std::shared_ptr<HotkeyBackend> HotkeyBackend::acquire()
 {
-    static std::weak_ptr<HotkeyBackend> shared;
     std::shared_ptr<HotkeyBackend> backend = shared.lock();
     if (!backend) {
         backend = createHotkeyBackend();
         shared = backend;
     }
     return backend;
+}
+
+std::shared_ptr<HotkeyBackend> HotkeyBackend::existing()
+{
+    return shared.lock();
 }
 
 void HotkeyBackend::watch(HotkeyWatch *watch)
@@ -45,6 +53,18 @@ void HotkeyBackend::deliver(int vkey, bool logoHeld)
 void HotkeyBackend::activate(HotkeyAction action)
 {
     deliver(hotkeyActionInfo(action).vkey, false);
+}
+
+bool HotkeyBackend::isWatchedKey(quint32, Qt::KeyboardModifiers) const
+{
+    return false;
+}
+
+bool HotkeyBackend::watches(int vkey, bool logoHeld) const
+{
+    return std::any_of(m_watches.cbegin(), m_watches.cend(), [&](const Watched &watched) {
+        return watched.watch->vkey() == vkey && watched.watch->winkey() == logoHeld;
+    });
 }
 
 void reportHotkeysUnavailable(const QString &reason)

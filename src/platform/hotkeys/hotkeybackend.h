@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <qnamespace.h>
 
 // One watched key: what the back end needs of a hotkey control.
 class HotkeyWatch
@@ -33,6 +34,8 @@ public:
 
     // The shared back end, made on first use.
     static std::shared_ptr<HotkeyBackend> acquire();
+    // The shared back end while any control holds it, without making one.
+    static std::shared_ptr<HotkeyBackend> existing();
 
     void watch(HotkeyWatch *watch);
     void unwatch(HotkeyWatch *watch);
@@ -54,6 +57,17 @@ public:
 
     // The action's control acts as if its key was pressed.
     void activate(HotkeyAction action);
+
+    // Whether a key event of the program's own windows, with the window
+    // system's keycode and Qt's modifiers, is a press (or release) that a
+    // control watches: its key, held with exactly the modifiers the control
+    // wants. The program's windows then leave the key to the hotkey. Here no
+    // key is watched.
+    virtual bool isWatchedKey(quint32 nativeKeycode, Qt::KeyboardModifiers modifiers) const;
+
+protected:
+    // Whether a control watches vkey with the logo key held or not.
+    bool watches(int vkey, bool logoHeld) const;
 
 private:
     struct Watched

@@ -70,6 +70,7 @@ public:
     ~X11HotkeyBackend() override;
 
     void sync() override;
+    bool isWatchedKey(quint32 nativeKeycode, Qt::KeyboardModifiers modifiers) const override;
 
 private:
     void readEvents();
@@ -125,6 +126,19 @@ void X11HotkeyBackend::sync()
     std::free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()),
                                         nullptr));
     readEvents();
+}
+
+bool X11HotkeyBackend::isWatchedKey(quint32 nativeKeycode, Qt::KeyboardModifiers modifiers) const
+{
+    if (nativeKeycode >= keycodeCount || m_vkeyOf[nativeKeycode] == 0)
+        return false;
+    // As handleRawKey counts a press: not with Shift, Ctrl, Alt or AltGr, and
+    // with the logo key (Meta to Qt) only for the controls that want it.
+    // Keypad keys carry a flag of their own, which does not count.
+    if (modifiers &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::GroupSwitchModifier))
+        return false;
+    return watches(m_vkeyOf[nativeKeycode], modifiers.testFlag(Qt::MetaModifier));
 }
 
 void X11HotkeyBackend::readEvents()
