@@ -4,11 +4,11 @@
 // never reaches the focused control. Other keys, and a hotkey's key with a
 // modifier (Shift+Insert pastes), type as ever.
 #include "app/application.h"
-#include "otherclient.h"
 #include "platform/deadlinetimer.h"
 #include "platform/hotkeys/hotkeybackend.h"
 #include "programfixture.h"
 #include "windows/frmmain.h"
+#include "xdriver.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -56,8 +56,8 @@ private Q_SLOTS:
     void init()
     {
         program = std::make_unique<ProgramFixture>();
-        other = std::make_unique<OtherClient>();
-        QVERIFY(other->isConnected());
+        other = std::make_unique<XDriver>();
+        QVERIFY2(other->error().isEmpty(), qPrintable(other->error()));
         // A real message box is modal and runs the event loop while it is
         // open, where the back end hears of the keys; hotkeys are ignored then.
         program->messages.onShow = [](const FakeMessageBoxes::Box &) {
@@ -162,7 +162,7 @@ private:
     }
 
     std::unique_ptr<ProgramFixture> program;
-    std::unique_ptr<OtherClient> other;
+    std::unique_ptr<XDriver> other;
     frmMain *main = nullptr;
     KeyPressSpy spy;
 };

@@ -1,59 +1,67 @@
-// The real program on X servers of the test's own, bare and under a window
-// manager (openbox), for what the desktop does to its windows: which window
-// has the keyboard focus, and where a window shown again is placed. The
-// desktop is driven with xdotool, the way the user's keyboard, mouse and
-// window manager drive it.
+// The real program under a window manager (the test command's openbox) and
+// on a bare X server of the test's own, for what the desktop does to its
+// windows: which window has the keyboard focus, and where a window shown again
+// is placed. Another X client drives the desktop as the user's keyboard, mouse
+// and window manager do.
 
-#include "privatedisplay.h"
-#include "xdotool.h"
+#include "xdriver.h"
 
-#include <QFile>
 #include <QProcess>
-#include <QRect>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <X11/keysym.h>
 #include <memory>
 
 namespace {
 
-const QString splashName = QStringLiteral("^Starting  Vorlent - please wait\\.\\.\\.$");
-const QString chooserName = QStringLiteral("^Vorlent - Choose map$");
-// The main window and the About window share their title.
-const QString mainName = QStringLiteral("^Vorlent - made by Kestrum$");
+constexpr int DriverTimeoutMs = 10000;
 
+const QRegularExpression splashName(QStringLiteral("^Starting  Vorlent - please wait\\.\\.\\.$"));
+const QRegularExpression chooserName(QStringLiteral("^Vorlent - Choose map$"));
+// The main window and the About window share their title.
+const QRegularExpression mainName(QStringLiteral("^Vorlent - made by Kestrum$"));
+
+// The buttons, in their windows' own coordinates.
 const QPoint splashStart(408, 280);
 const QPoint chooserOk(392, 138);
 
-// Where the window is now: its client area on the screen.
-QRect geometry(const QString &window)
+template <class Condition> bool waitUntil(Condition condition)
 {
-    QMap<QString, int> values;
-    for (const QString &line : xdotool({"getwindowgeometry", "--shell", window}).split(u'\n')) {
-        const QStringList parts = line.split(u'=');
-        if (parts.size() == 2)
-            values.insert(parts[0], parts[1].toInt());
+    return QTest::qWaitFor(condition, DriverTimeoutMs);
+}
+
+// An X server with no window manager: Xvfb on a display it picks itself.
+class BareXServer
+{
+public:
+    BareXServer()
+    {
+        // It writes the display's number to its standard output once it
+        // accepts clients.
+        m_server.start(QStringLiteral("Xvfb"),
+                       {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        QByteArray number;
+        waitUntil([&] {
+            number += m_server.readAllStandardOutput();
+            return number.endsWith('\n') || m_server.state() == QProcess::NotRunning;
+        });
+        if (number.endsWith('\n'))
+            m_name = u':' + QString::fromLatin1(number.trimmed());
     }
-    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
-}
+    ~BareXServer()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(DriverTimeoutMs))
+            m_server.kill();
+    }
 
-// The geometry once it has stood still for a moment: a window manager may
-// place a window in steps.
-QRect settledGeometry(const QString &window)
-{
-    QRect last = geometry(window);
-    waitUntil([&] {
-        QTest::qWait(200);
-        const QRect now = geometry(window);
-        return std::exchange(last, now) == now;
-    });
-    return last;
-}
+    // ":N", empty when the server did not start.
+    const QString &name() const { return m_name; }
 
-void click(const QString &window, QPoint at)
-{
-    xdotool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()),
-             "click", "1"});
-}
+private:
+    QProcess m_server;
+    QString m_name;
+};
 
 } // namespace
 
@@ -62,7 +70,11 @@ class TestE2eWindowManager : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(QFile::exists(QStringLiteral(VORLENT_EXECUTABLE))); }
+    void initTestCase()
+    {
+        QVERIFY(QFile::exists(QStringLiteral(VORLENT_EXECUTABLE)));
+        display = qEnvironmentVariable("DISPLAY");
+    }
 
     void cleanup()
     {
@@ -71,7 +83,9 @@ private Q_SLOTS:
             program->waitForFinished(DriverTimeoutMs);
         }
         program.reset();
-        display.reset();
+        desktop.reset();
+        bareServer.reset();
+        qputenv("DISPLAY", display.toLocal8Bit());
     }
 
     void splashTakesTheFocusForEnter_data()
@@ -86,18 +100,24 @@ private Q_SLOTS:
     void splashTakesTheFocusForEnter()
     {
         QFETCH(bool, windowManager);
-        startDisplay(windowManager);
+        if (!windowManager) {
+            bareServer = std::make_unique<BareXServer>();
+            QVERIFY2(!bareServer->name().isEmpty(), "Xvfb did not start");
+            qputenv("DISPLAY", bareServer->name().toLocal8Bit());
+        }
+        connectDesktop();
         // Away from where the splash window will be: on a bare server the
         // keys would otherwise go to the window under the pointer.
-        xdotool({"mousemove", "0", "0"});
+        xcb_warp_pointer(desktop->connection(), XCB_NONE, root(), 0, 0, 0, 0, 0, 0);
+        desktop->sync();
         launch();
 
-        const QString splash = waitForWindow(splashName);
-        QVERIFY(!splash.isEmpty());
-        QVERIFY2(waitUntil([&] { return xdotool({"getwindowfocus"}) == splash; }),
+        const xcb_window_t splash = waitForWindow(splashName);
+        QVERIFY(splash != XCB_NONE);
+        QVERIFY2(waitUntil([&] { return focused() == splash; }),
                  "the splash window never had the keyboard focus");
-        xdotool({"key", "Return"});
-        QVERIFY(!waitForWindow(chooserName).isEmpty());
+        desktop->tapKey(XK_Return);
+        QVERIFY(waitForWindow(chooserName) != XCB_NONE);
         QVERIFY(waitUntil([&] { return windows(splashName).isEmpty(); }));
     }
 
@@ -106,56 +126,65 @@ private Q_SLOTS:
     // user left it.
     void aboutComesBackWhereTheUserLeftIt()
     {
-        startDisplay(true);
+        connectDesktop();
         launch();
-        const QString splash = waitForWindow(splashName);
-        QVERIFY(!splash.isEmpty());
-        click(splash, splashStart);
-        const QString chooser = waitForWindow(chooserName);
-        QVERIFY(!chooser.isEmpty());
-        click(chooser, chooserOk);
-        const QString main = waitForWindow(mainName);
-        QVERIFY(!main.isEmpty());
+        const xcb_window_t splash = waitForWindow(splashName);
+        QVERIFY(splash != XCB_NONE);
+        desktop->click(splash, splashStart.x(), splashStart.y());
+        const xcb_window_t chooser = waitForWindow(chooserName);
+        QVERIFY(chooser != XCB_NONE);
+        desktop->click(chooser, chooserOk.x(), chooserOk.y());
+        const xcb_window_t main = waitForWindow(mainName);
+        QVERIFY(main != XCB_NONE);
 
-        xdotool({"windowactivate", "--sync", main, "key", "F12"});
-        const QString about = waitForOther(mainName, main);
-        QVERIFY(!about.isEmpty());
-        const QRect placed = settledGeometry(about);
+        QVERIFY(waitUntil([&] { return focused() == main; }));
+        desktop->tapKey(XK_F12);
+        const xcb_window_t about = waitForOther(mainName, main);
+        QVERIFY(about != XCB_NONE);
+        const QRect placed = settledPlace(about);
         // The first opening is the window manager's to place.
-        QVERIFY2(!normalHints(about).contains(u"specified location"),
-                 qPrintable(normalHints(about)));
+        QVERIFY2(!asksForItsPlace(about), "the About window asked for a place of its own");
 
+        // The window system moves it, as it does for the user who drags it.
         const QPoint leftAt = placed.topLeft() + QPoint(-200, 250);
-        xdotool({"windowmove", about, QString::number(leftAt.x()), QString::number(leftAt.y())});
+        const uint32_t where[] = {uint32_t(leftAt.x()), uint32_t(leftAt.y())};
+        xcb_configure_window(desktop->connection(), about,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, where);
+        desktop->sync();
         QRect moved;
-        QVERIFY(waitUntil([&] { return (moved = settledGeometry(about)) != placed; }));
+        QVERIFY(waitUntil([&] { return (moved = settledPlace(about)) != placed; }));
 
-        xdotool({"windowactivate", "--sync", about, "key", "Return"});
-        QVERIFY(waitUntil([&] { return windows(mainName) == QStringList{main}; }));
-        xdotool({"windowactivate", "--sync", main, "key", "F12"});
+        QVERIFY(waitUntil([&] { return focused() == about; }));
+        desktop->tapKey(XK_Return);
+        QVERIFY(waitUntil([&] { return windows(mainName) == QList<xcb_window_t>{main}; }));
+        QVERIFY(waitUntil([&] { return focused() == main; }));
+        desktop->tapKey(XK_F12);
         QCOMPARE(waitForOther(mainName, main), about);
-        QCOMPARE(settledGeometry(about), moved);
+        QCOMPARE(settledPlace(about), moved);
 
-        xdotool({"windowactivate", "--sync", main, "key", "ctrl+z"});
+        QVERIFY(waitUntil([&] { return focused() == about; }));
+        desktop->tapKey(XK_Return);
+        QVERIFY(waitUntil([&] { return focused() == main; }));
+        desktop->chord({XK_Control_L, XK_z});
         QVERIFY(program->waitForFinished(DriverTimeoutMs));
     }
 
 private:
-    void startDisplay(bool windowManager)
+    void connectDesktop()
     {
-        display =
-            std::make_unique<PrivateDisplay>(windowManager ? PrivateDisplay::WindowManager::Openbox
-                                                           : PrivateDisplay::WindowManager::None);
-        QVERIFY2(display->problem().isEmpty(), qPrintable(display->problem()));
-        // xdotool, run from here, drives that display.
-        qputenv("DISPLAY", display->name().toLocal8Bit());
+        desktop = std::make_unique<XDriver>();
+        QVERIFY2(desktop->error().isEmpty(), qPrintable(desktop->error()));
+    }
+
+    xcb_window_t root() const
+    {
+        return xcb_setup_roots_iterator(xcb_get_setup(desktop->connection())).data->root;
     }
 
     void launch()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.insert(QStringLiteral("DISPLAY"), display->name());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath("config"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder.path());
         program = std::make_unique<QProcess>();
@@ -164,47 +193,80 @@ private:
         QVERIFY(program->waitForStarted(DriverTimeoutMs));
     }
 
-    QStringList windows(const QString &pattern) const
+    QList<xcb_window_t> windows(const QRegularExpression &title) const
     {
-        return xdotool({"search", "--all", "--onlyvisible", "--pid",
-                        QString::number(program->processId()), "--name", pattern})
-            .split(u'\n', Qt::SkipEmptyParts);
+        return desktop->windows(title, program->processId());
     }
 
-    QString waitForWindow(const QString &pattern) const
+    xcb_window_t waitForWindow(const QRegularExpression &title) const
     {
-        QStringList found;
-        waitUntil([&] { return !(found = windows(pattern)).isEmpty(); });
-        return found.value(0);
+        QList<xcb_window_t> found;
+        waitUntil([&] { return !(found = windows(title)).isEmpty(); });
+        return found.value(0, XCB_NONE);
     }
 
-    // The visible window of that name other than `known`.
-    QString waitForOther(const QString &pattern, const QString &known) const
+    // The visible window of that title other than `known`.
+    xcb_window_t waitForOther(const QRegularExpression &title, xcb_window_t known) const
     {
-        QString other;
+        xcb_window_t other = XCB_NONE;
         waitUntil([&] {
-            for (const QString &window : windows(pattern)) {
+            for (xcb_window_t window : windows(title)) {
                 if (window != known)
                     other = window;
             }
-            return !other.isEmpty();
+            return other != XCB_NONE;
         });
         return other;
     }
 
-    // The window's WM_NORMAL_HINTS as xprop shows them: a position that the
-    // program asked for shows as "user specified location" or "program
-    // specified location".
-    QString normalHints(const QString &window) const
+    xcb_window_t focused() const
     {
-        QProcess xprop;
-        xprop.start(QStringLiteral("xprop"), {"-id", window, "WM_NORMAL_HINTS"});
-        xprop.waitForFinished(DriverTimeoutMs);
-        return QString::fromLocal8Bit(xprop.readAllStandardOutput());
+        xcb_get_input_focus_reply_t *reply = xcb_get_input_focus_reply(
+            desktop->connection(), xcb_get_input_focus(desktop->connection()), nullptr);
+        const xcb_window_t window = reply ? reply->focus : xcb_window_t(XCB_NONE);
+        free(reply);
+        return window;
     }
 
+    // Where the window is on the screen once it has stood still for a moment:
+    // a window manager may place a window in steps.
+    QRect settledPlace(xcb_window_t window) const
+    {
+        const auto place = [&] {
+            const std::optional<XDriver::Area> area = desktop->placeOf(window);
+            return area ? QRect(area->x, area->y, area->width, area->height) : QRect();
+        };
+        QRect last = place();
+        waitUntil([&] {
+            QTest::qWait(200);
+            const QRect now = place();
+            return std::exchange(last, now) == now;
+        });
+        return last;
+    }
+
+    // Whether the window's WM_NORMAL_HINTS ask for a position: the user's
+    // (USPosition) or the program's (PPosition).
+    bool asksForItsPlace(xcb_window_t window) const
+    {
+        constexpr uint32_t USPosition = 1;
+        constexpr uint32_t PPosition = 4;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            desktop->connection(),
+            xcb_get_property(desktop->connection(), 0, window, XCB_ATOM_WM_NORMAL_HINTS,
+                             XCB_ATOM_WM_SIZE_HINTS, 0, 1),
+            nullptr);
+        const bool asks = reply && xcb_get_property_value_length(reply) >= 4 &&
+                          *static_cast<const uint32_t *>(xcb_get_property_value(reply)) &
+                              (USPosition | PPosition);
+        free(reply);
+        return asks;
+    }
+
+    QString display;
     QTemporaryDir folder;
-    std::unique_ptr<PrivateDisplay> display;
+    std::unique_ptr<BareXServer> bareServer;
+    std::unique_ptr<XDriver> desktop;
     std::unique_ptr<QProcess> program;
 };
 
