@@ -412,8 +412,9 @@ private Q_SLOTS:
         }
         const QString newAllies = options->txtAlliesSpawndef->text();
         const QString newAxis = options->txtAxisSpawndef->text();
-        QCOMPARE(newAllies, fields[2].left(options->txtAlliesSpawndef->maxLength()));
-        QCOMPARE(newAxis, fields[4].left(options->txtAxisSpawndef->maxLength()));
+        // Whole: the boxes' two-character limit is one on typing.
+        QCOMPARE(newAllies, fields[2]);
+        QCOMPARE(newAxis, fields[4]);
         QCOMPARE(ReadSetting(SettingKeys::Alliesspw), newAllies);
         QCOMPARE(ReadSetting(SettingKeys::Axisspw), newAxis);
         if (team != u"allies" && team != u"axis") {
