@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Vorlent needs and that are missing.
-#   install-deps.sh build   what building and running the program needs
-#   install-deps.sh test    that, plus the servers and tools of the tests
-#   install-deps.sh fuzz    that of build, plus clang and libFuzzer
+#   install-deps.sh build    what building and running the program needs
+#   install-deps.sh package  that, plus what making the Debian package needs
+#   install-deps.sh test     that of package, plus the servers and tools of the
+#                            tests and the package's checkers
+#   install-deps.sh fuzz     that of build, plus clang and libFuzzer
+#   install-deps.sh try      what scripts/try-package.sh needs, alone
 set -euo pipefail
 
 build_packages=(
@@ -12,18 +15,27 @@ build_packages=(
     libxcb1-dev libxcb-xinput-dev libxcb-keysyms1-dev libxcb-xtest0-dev
     fonts-comic-neue fonts-dejavu-core fonts-liberation2
 )
+# The manual page's source is scdoc; CPack's Debian generator reads the
+# program's libraries with dpkg-shlibdeps (dpkg-dev) and file.
+package_packages=(scdoc dpkg-dev file)
 # dbus-x11 is not used: every Debian desktop has it, and with it libdbus starts
 # a session bus for any program that finds none, so the tests run with it.
 test_packages=(
     xvfb xdotool x11-utils openbox
     pulseaudio pulseaudio-utils sox
     dbus-daemon dbus-x11
+    lintian appstream desktop-file-utils
 )
 fuzz_packages=(clang libclang-rt-14-dev)
+try_packages=(debootstrap xvfb xdotool)
 
 wanted=("${build_packages[@]}")
-if [ "${1:-build}" = "test" ]; then
-    wanted+=("${test_packages[@]}")
+if [ "${1:-build}" = "try" ]; then
+    wanted=("${try_packages[@]}")
+elif [ "${1:-build}" = "package" ]; then
+    wanted+=("${package_packages[@]}")
+elif [ "${1:-build}" = "test" ]; then
+    wanted+=("${package_packages[@]}" "${test_packages[@]}")
 elif [ "${1:-build}" = "fuzz" ]; then
     wanted+=("${fuzz_packages[@]}")
 fi

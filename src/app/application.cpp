@@ -38,6 +38,8 @@ void setUpApplication(QApplication &app)
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlent"));
     QCoreApplication::setApplicationName(QStringLiteral("Vorlent"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VORLENT_VERSION));
+    // Desktops find the program's menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VORLENT_APP_ID));
     // Windows end the program through the window registry, not by closing.
     app.setQuitOnLastWindowClosed(false);
 

@@ -1,6 +1,7 @@
 #include "artwork.h"
 
 #include "platform/programfolder.h"
+#include "programinfo.h"
 
 #include <QFont>
 #include <QImageReader>
@@ -219,7 +220,7 @@ QImage drawSplash()
     painter.setPen(blue);
     painter.setFont(dejaVu(QStringLiteral("DejaVu Sans"), true, false, 18));
     painter.drawText(QRectF(0, 8, 419, 26), Qt::AlignHCenter | Qt::AlignTop,
-                     QStringLiteral("Version 2.0"));
+                     QStringLiteral("Version " VORLENT_VERSION));
 
     // The maker's name with a dark shadow that lifts the red off the green.
     const QPainterPath maker =

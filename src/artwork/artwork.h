@@ -37,9 +37,9 @@ QImage emblemPicture();
 
 // 419 x 300, 24 bits of colour per pixel (kept in the 32-bit words that the
 // screen takes, so that showing it needs no conversion), green ground: the
-// maker's marks, "Version 2.0", the maker's name, "proudly presents" and the
-// program's name between two clock faces. The lower right area, where the
-// splash window's buttons lie, is plain ground.
+// maker's marks, "Version" and the program's version, the maker's name,
+// "proudly presents" and the program's name between two clock faces. The
+// lower right area, where the splash window's buttons lie, is plain ground.
 QImage splashPicture();
 
 // Draws the pictures above, the 32 px icon among them, into the folder as PNG

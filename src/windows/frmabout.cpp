@@ -1,6 +1,10 @@
 #include "frmabout.h"
 
 #include "artwork/artwork.h"
+#include "programinfo.h"
+
+#include <QDate>
+#include <QLocale>
 
 frmAbout::frmAbout()
 {
@@ -9,6 +13,11 @@ frmAbout::frmAbout()
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     picIcon->setPixmap(QPixmap::fromImage(programIcon()));
+    // The version and the month of its release, in English like every text
+    // of the windows.
+    const QDate released = QDate::fromString(QStringLiteral(VORLENT_RELEASE_DATE), Qt::ISODate);
+    lblVersion->setText(QStringLiteral("Version " VORLENT_VERSION " - ") +
+                        QLocale::c().toString(released, QStringLiteral("MMMM yyyy")));
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
 }
 

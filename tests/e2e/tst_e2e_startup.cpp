@@ -429,8 +429,9 @@ private Q_SLOTS:
     }
 
     // The installed layout: the program folder under lib/, a relative link on
-    // the PATH, the desktop entry and the icons. Started through the link, the
-    // program finds its data files in its real folder.
+    // the PATH, the desktop entry and the icons named by the application id.
+    // Started through the link, the program finds its data files in its real
+    // folder.
     void installedProgram()
     {
         QTemporaryDir prefix;
@@ -452,16 +453,17 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(std::filesystem::read_symlink(link).string()),
                  QStringLiteral("../lib/vorlent/vorlent"));
 
-        QFile entry(root.filePath("share/applications/vorlent.desktop"));
+        QFile entry(root.filePath("share/applications/org.vorlent.Vorlent.desktop"));
         QVERIFY(entry.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(entry.readAll()).split(u'\n');
         for (const char *line : {"[Desktop Entry]", "Type=Application", "Name=Vorlent",
-                                 "Exec=vorlent", "Icon=vorlent", "Categories=Game;Utility;"}) {
+                                 "Exec=vorlent", "Icon=org.vorlent.Vorlent", "Categories=Game;"}) {
             QVERIFY2(lines.contains(QString::fromLatin1(line)), line);
         }
         for (int size : {32, 48, 64, 128, 256}) {
             const QImage icon(root.filePath(
-                QStringLiteral("share/icons/hicolor/%1x%1/apps/vorlent.png").arg(size)));
+                QStringLiteral("share/icons/hicolor/%1x%1/apps/org.vorlent.Vorlent.png")
+                    .arg(size)));
             QCOMPARE(icon.size(), QSize(size, size));
         }
 
