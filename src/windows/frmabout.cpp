@@ -21,6 +21,14 @@ frmAbout::frmAbout()
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
 }
 
+void frmAbout::showEvent(QShowEvent *event)
+{
+    // Not QDialog's, which centres a dialog over the active window at each
+    // show: the window system places this window the first time, and the
+    // window comes back where it was after "Ok, done".
+    QWidget::showEvent(event);
+}
+
 void frmAbout::reject()
 {
     cmdOK->click();

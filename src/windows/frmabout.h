@@ -17,6 +17,9 @@ public:
     // Esc presses "Ok, done".
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void cmdOK_Click();
 };

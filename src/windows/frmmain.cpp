@@ -7,6 +7,7 @@
 #include "platform/deadlinetimer.h"
 #include "platform/overlaysupport.h"
 #include "settings/overlaysettings.h"
+#include "windows/formfonts.h"
 #include "windows/frmhotkeyinfo.h"
 #include "windows/frmhowtouse.h"
 #include "windows/messagebox.h"
@@ -49,6 +50,7 @@ frmMain::frmMain()
       m_countdown(new Countdown(*SpawnTimer, m_cues, this))
 {
     setupUi(this);
+    applyPointSizes(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

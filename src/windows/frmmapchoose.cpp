@@ -6,6 +6,7 @@
 #include "presets/presets.h"
 #include "presets/rotation.h"
 #include "settings/settingsstore.h"
+#include "windows/formfonts.h"
 #include "windows/frmmain.h"
 #include "windows/frmoptionsmenu.h"
 #include "windows/vbhotkey.h"
@@ -13,11 +14,13 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 
 frmMapchoose::frmMapchoose() : HKMapSwitch(new VBHotKey(HotkeyAction::NextMap, this))
 {
     HKMapSwitch->setObjectName(QStringLiteral("HKMapSwitch"));
     setupUi(this);
+    applyPointSizes(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -38,8 +41,8 @@ frmMapchoose::frmMapchoose() : HKMapSwitch(new VBHotKey(HotkeyAction::NextMap, t
         if (checked)
             fillList(sixVsSixPresets);
     });
-    connect(cbbChooseMap, &QComboBox::editTextChanged, this, &frmMapchoose::ApplyPreset);
-    connect(cbbChooseMap, &QComboBox::activated, this, &frmMapchoose::ApplyPreset);
+    connect(cbbChooseMap, &QComboBox::editTextChanged, this, &frmMapchoose::cbbChooseMap_Change);
+    connect(cbbChooseMap, &QComboBox::activated, this, &frmMapchoose::cbbChooseMap_Click);
     connect(cmdOk, &QPushButton::clicked, this, &frmMapchoose::cmdOk_Click);
     connect(HKMapSwitch, &VBHotKey::HotkeyPressed, this, &frmMapchoose::HKMapSwitch_HotkeyPressed);
 }
@@ -86,6 +89,23 @@ void frmMapchoose::fillList(std::span<const QStringView> presets)
     }
     cbbChooseMap->setCurrentIndex(-1);
     cbbChooseMap->clearEditText();
+}
+
+// A pick from the list shows the picked text, which is a change of the text,
+// and then reports the pick (the click), both while the one mouse click or
+// key press that picked is handled. The preset is applied once: by the
+// change, or by the click when the pick left the text as it was.
+void frmMapchoose::cbbChooseMap_Change()
+{
+    ApplyPreset();
+    m_appliedByChange = true;
+    QTimer::singleShot(0, this, [this] { m_appliedByChange = false; });
+}
+
+void frmMapchoose::cbbChooseMap_Click()
+{
+    if (!m_appliedByChange)
+        ApplyPreset();
 }
 
 void frmMapchoose::ApplyPreset()

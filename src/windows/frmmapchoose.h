@@ -39,8 +39,12 @@ protected:
 
 private:
     void fillList(std::span<const QStringView> presets);
+    void cbbChooseMap_Change();
+    void cbbChooseMap_Click();
     void HKMapSwitch_HotkeyPressed();
     void stepRotation(std::span<const RotationStop> rotation, int position, const SettingKey &key);
 
     bool m_placed = false;
+    // A change has applied the preset since the event loop last turned.
+    bool m_appliedByChange = false;
 };

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 WindowRegistry *currentRegistry = nullptr;
@@ -81,8 +82,15 @@ void WindowRegistry::showWindow(QWidget *widget)
 
 void WindowRegistry::hideWindow(QWidget *widget)
 {
-    if (widget)
-        widget->hide();
+    if (!widget)
+        return;
+    // A window shown again comes back where it was. A window manager places a
+    // window anew each time it is shown, unless the program gives it a
+    // position: so where the window is now, wherever the window manager or
+    // the user put it, becomes a position of the program's own.
+    if (QWindow *window = widget->windowHandle(); window && widget->isVisible())
+        window->setPosition(window->position());
+    widget->hide();
 }
 
 void WindowRegistry::unload(QWidget *widget)

@@ -44,7 +44,7 @@ protected:
 //   design values, recorded, and then its load handler runs, so a reference
 //   made during the load finds the same instance. Loading does not show it.
 // - show<W>() loads if needed and shows it modeless; hide<W>() hides it and it
-//   keeps its controls.
+//   keeps its controls and its place on the screen.
 // - unload<W>() runs the unload handler and then the window is gone at once:
 //   hidden, its timers and socket notifiers stopped and its signals silenced
 //   (so its hotkeys fire no more), its destruction deferred to the event loop

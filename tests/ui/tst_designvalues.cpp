@@ -57,6 +57,8 @@ QVariant readValue(QXmlStreamReader &xml)
         return xml.readElementText() == u"true";
     if (type == u"number")
         return xml.readElementText().toInt();
+    if (type == u"double")
+        return xml.readElementText().toDouble();
     if (type == u"rect" || type == u"size" || type == u"font") {
         QVariantMap fields;
         while (xml.readNextStartElement())
@@ -183,13 +185,15 @@ QString describe(const QFont &font)
 {
     return QStringLiteral("%1 %2 pt%3%4")
         .arg(font.family())
-        .arg(font.pointSize())
+        .arg(font.pointSizeF())
         .arg(font.bold() ? QStringLiteral(" bold") : QString())
         .arg(font.italic() ? QStringLiteral(" italic") : QString());
 }
 
 // The font as the form describes it: its family, size and style, with
-// whatever the form leaves out taken from the live font.
+// whatever the form leaves out taken from the live font. Designer keeps whole
+// points in the font; a size designed at a fraction of a point is the
+// control's "pointSizeF" (formfonts.h), given here as that field.
 QFont designedFont(const QVariantMap &fields, QFont font)
 {
     for (auto field = fields.cbegin(); field != fields.cend(); ++field) {
@@ -203,6 +207,18 @@ QFont designedFont(const QVariantMap &fields, QFont font)
             font.setItalic(field.value().toString() == u"true");
         else if (field.key() == u"underline")
             font.setUnderline(field.value().toString() == u"true");
+    }
+    if (fields.contains(QStringLiteral("pointSizeF")))
+        font.setPointSizeF(fields.value(QStringLiteral("pointSizeF")).toDouble());
+    return font;
+}
+
+// A font of the form with the object's "pointSizeF", if the form gives one.
+QVariantMap withFractionalSize(const FormFile &form, const QString &object, QVariantMap font)
+{
+    for (const DesignValue &value : form.values) {
+        if (value.object == object && value.property == u"pointSizeF")
+            font.insert(QStringLiteral("pointSizeF"), value.value);
     }
     return font;
 }
@@ -270,9 +286,12 @@ private Q_SLOTS:
                 // About window's version line comes from the build).
                 if (value.property == u"text" && value.value.toString().isEmpty())
                     continue;
+                QVariant designed = value.value;
+                if (value.property == u"font")
+                    designed = withFractionalSize(form, value.object, designed.toMap());
                 QTest::addRow("%s %s %s", qPrintable(form.windowClass), qPrintable(value.object),
                               qPrintable(value.property))
-                    << form.windowClass << value.object << value.property << value.value;
+                    << form.windowClass << value.object << value.property << designed;
             }
         }
     }

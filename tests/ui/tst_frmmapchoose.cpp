@@ -142,11 +142,11 @@ private Q_SLOTS:
                                        << "20"
                                        << "30"
                                        << "20";
-        // The words take the places of the numbers, cut to the boxes' two characters.
+        // The words take the places of the numbers, whole.
         QTest::newRow("two blanks in a row") << "set:Oasis  allies 20 axis 30"
                                              << "none"
-                                             << "al"
-                                             << "ax"
+                                             << "allies"
+                                             << "axis"
                                              << "12";
         QTest::newRow("typed in full, no team") << "type:Oasis allies 15 axis 20"
                                                 << "none"
@@ -193,6 +193,42 @@ private Q_SLOTS:
         run(chooser, QStringLiteral("pick:Et_beach allies 25 axis 35"));
         QCOMPARE(program->settings.writes,
                  (Writes{{"Alliesspw", "20"}, {"Alliesspw", "25"}, {"Axisspw", "35"}}));
+    }
+
+    // A pick is one click, with the mouse in the open list or with an arrow
+    // key on the closed box: the preset is applied once. An item whose Axis
+    // period the main window refuses (Allies are chosen) shows each
+    // application as the spawn time box's two messages.
+    void aPickAppliesThePresetOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a click in the open list") << "click";
+        QTest::newRow("Down on the closed box") << "key";
+    }
+
+    void aPickAppliesThePresetOnce()
+    {
+        QFETCH(QString, how);
+        program->windows.show<frmMapchoose>();
+        frmMapchoose *chooser = form<frmMapchoose>();
+        form<frmMain>()->optAlliesTeam->click();
+        const QString item = QStringLiteral("Aqueduct allies 20 axis x");
+        chooser->cbbChooseMap->insertItem(0, item);
+        program->messages.boxes.clear();
+        program->settings.writes.clear();
+
+        if (how == u"click") {
+            run(chooser, QStringLiteral("pick:") + item);
+        } else {
+            QVERIFY(QTest::qWaitForWindowActive(chooser));
+            QTest::keyClick(chooser->cbbChooseMap, Qt::Key_Down);
+            QCOMPARE(chooser->cbbChooseMap->currentText(), item);
+        }
+
+        const QString numbers = QStringLiteral("Please, only use numbers from 1 to 99");
+        QCOMPARE(program->messages.texts(), (QStringList{numbers, numbers}));
+        QCOMPARE(program->settings.writes, (Writes{{"Alliesspw", "20"}, {"Axisspw", "x"}}));
+        QCOMPARE(form<frmMain>()->txtNewSpawnTime->text(), QString());
     }
 
     // A text of fewer than five fields changes nothing, from the first letter
@@ -376,8 +412,9 @@ private Q_SLOTS:
         }
         const QString newAllies = options->txtAlliesSpawndef->text();
         const QString newAxis = options->txtAxisSpawndef->text();
-        QCOMPARE(newAllies, fields[2].left(options->txtAlliesSpawndef->maxLength()));
-        QCOMPARE(newAxis, fields[4].left(options->txtAxisSpawndef->maxLength()));
+        // Whole: the boxes' two-character limit is one on typing.
+        QCOMPARE(newAllies, fields[2]);
+        QCOMPARE(newAxis, fields[4]);
         QCOMPARE(ReadSetting(SettingKeys::Alliesspw), newAllies);
         QCOMPARE(ReadSetting(SettingKeys::Axisspw), newAxis);
         if (team != u"allies" && team != u"axis") {

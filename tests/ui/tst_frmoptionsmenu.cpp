@@ -79,9 +79,9 @@ private Q_SLOTS:
                                                                    {"Check5", "99999"}}
                                                          << Values{1, 1, 1, 1, 1} << "25"
                                                          << "30" << both;
-        QTest::newRow("longer texts are cut to the box")
-            << Stored{{"Alliesspw", "123"}, {"Axisspw", "abc"}} << Values{1, 1, 1, 1, 1} << "12"
-            << "ab" << writes({"Alliesspw=12", "Axisspw=ab"});
+        QTest::newRow("longer texts are kept whole")
+            << Stored{{"Alliesspw", "123"}, {"Axisspw", "abc"}} << Values{1, 1, 1, 1, 1} << "123"
+            << "abc" << writes({"Alliesspw=123", "Axisspw=abc"});
     }
 
     void load()

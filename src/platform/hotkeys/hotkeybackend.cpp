@@ -23,6 +23,11 @@ void HotkeyBackend::install(const std::shared_ptr<HotkeyBackend> &backend)
     sharedBackend = backend;
 }
 
+std::shared_ptr<HotkeyBackend> HotkeyBackend::existing()
+{
+    return sharedBackend.lock();
+}
+
 void HotkeyBackend::watch(HotkeyWatch *watch)
 {
     m_watches.append({watch, m_nextSerial++});
@@ -57,6 +62,22 @@ void HotkeyBackend::activate(HotkeyAction action)
         if (stillWatched)
             target.watch->keyPressed();
     }
+}
+
+bool HotkeyBackend::isWatchedKey(quint32 nativeKeycode, Qt::KeyboardModifiers modifiers) const
+{
+    if (m_takingKey)
+        return false;
+    const std::optional<HotkeyAction> action = actionOfKey(nativeKeycode, modifiers);
+    if (!action || (m_paused && *action != HotkeyAction::ToggleHotkeys))
+        return false;
+    return std::any_of(m_watches.cbegin(), m_watches.cend(),
+                       [&](const Watched &watched) { return watched.watch->action() == *action; });
+}
+
+std::optional<HotkeyAction> HotkeyBackend::actionOfKey(quint32, Qt::KeyboardModifiers) const
+{
+    return std::nullopt;
 }
 
 void reportHotkeysUnavailable(const QString &reason)

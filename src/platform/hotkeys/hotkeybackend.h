@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <qnamespace.h>
 
 // What the back end needs of a hotkey control: the action it stands for, and
 // where a press of that action's key goes.
@@ -36,6 +38,8 @@ public:
     // Makes backend the shared one for as long as anyone holds it, in place of
     // the build's; tests stand in back ends of their own this way.
     static void install(const std::shared_ptr<HotkeyBackend> &backend);
+    // The shared back end while any control holds it, without making one.
+    static std::shared_ptr<HotkeyBackend> existing();
 
     void watch(HotkeyWatch *watch);
     void unwatch(HotkeyWatch *watch);
@@ -74,9 +78,20 @@ public:
     // being taken.
     void activate(HotkeyAction action);
 
+    // Whether a key event of the program's own windows, with the window
+    // system's keycode and Qt's modifiers, is a press (or release) of a key
+    // that would act now: bound with exactly these modifiers to an action
+    // that a control watches, with the hotkeys on and no key being taken.
+    // The program's windows then leave the key to the hotkey.
+    bool isWatchedKey(quint32 nativeKeycode, Qt::KeyboardModifiers modifiers) const;
+
 protected:
     // The bindings have changed: a subclass watches the new keys.
     virtual void bindingsChanged() {}
+    // The action bound to a key of this window system with exactly these
+    // modifiers. Here none: no key is watched.
+    virtual std::optional<HotkeyAction> actionOfKey(quint32 nativeKeycode,
+                                                    Qt::KeyboardModifiers modifiers) const;
 
 private:
     struct Watched

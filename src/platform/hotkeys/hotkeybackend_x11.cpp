@@ -164,6 +164,8 @@ public:
 
 protected:
     void bindingsChanged() override { mapKeys(); }
+    std::optional<HotkeyAction> actionOfKey(quint32 nativeKeycode,
+                                            Qt::KeyboardModifiers modifiers) const override;
 
 private:
     void readEvents();
@@ -226,6 +228,19 @@ void X11HotkeyBackend::sync()
     std::free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()),
                                         nullptr));
     readEvents();
+}
+
+std::optional<HotkeyAction> X11HotkeyBackend::actionOfKey(quint32 nativeKeycode,
+                                                        Qt::KeyboardModifiers modifiers) const
+{
+    if (nativeKeycode >= keycodeCount)
+        return std::nullopt;
+    // AltGr and the like make a press match no chord, as they do for
+    // handleRawKey. Keypad keys carry a flag of their own, which does not count.
+    ModifierMask held = modifierMaskOf(modifiers);
+    if (modifiers & Qt::GroupSwitchModifier)
+        held |= OtherModifier;
+    return actionAt(int(nativeKeycode), held);
 }
 
 void X11HotkeyBackend::readEvents()
