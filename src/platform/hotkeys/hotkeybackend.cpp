@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+std::weak_ptr<HotkeyBackend> shared;
+}
+
+std::shared_ptr<HotkeyBackend> HotkeyBackend::existing()
+{
+    return shared.lock();
+}
+
 std::shared_ptr<HotkeyBackend> HotkeyBackend::acquire()
 {
-    static std::weak_ptr<HotkeyBackend> shared;
     std::shared_ptr<HotkeyBackend> backend = shared.lock();
     if (!backend) {
         backend = createHotkeyBackend();
@@ -24,7 +32,40 @@ void HotkeyBackend::unwatch(HotkeyWatch *watch)
     m_watches.removeIf([watch](const Watched &watched) { return watched.watch == watch; });
 }
 
+void HotkeyBackend::keepSource(std::unique_ptr<QObject> source)
+{
+    m_sources.push_back(std::move(source));
+}
+
 void HotkeyBackend::deliver(int vkey, bool logoHeld)
+{
+    if (!logoHeld && isEcho(vkey, PressSource::Keyboard))
+        return;
+    pressWatches(vkey, logoHeld);
+}
+
+void HotkeyBackend::deliverDesktopShortcut(HotkeyAction action)
+{
+    const int vkey = hotkeyActionInfo(action).vkey;
+    if (!isEcho(vkey, PressSource::Desktop))
+        pressWatches(vkey, false);
+}
+
+bool HotkeyBackend::isEcho(int vkey, PressSource source)
+{
+    const auto last = m_lastPress.constFind(vkey);
+    const bool echo = last != m_lastPress.cend() && last->source != source &&
+                      !last->since.hasExpired(EchoMs);
+    // The echo itself is no new press: the window stays with the first report.
+    if (!echo) {
+        LastPress &press = m_lastPress[vkey];
+        press.source = source;
+        press.since.start();
+    }
+    return echo;
+}
+
+void HotkeyBackend::pressWatches(int vkey, bool logoHeld)
 {
     // A handler may remove watches, or add new ones, while we go through them:
     // work on a copy, and skip a watch that is gone by then.
@@ -44,7 +85,7 @@ void HotkeyBackend::deliver(int vkey, bool logoHeld)
 
 void HotkeyBackend::activate(HotkeyAction action)
 {
-    deliver(hotkeyActionInfo(action).vkey, false);
+    pressWatches(hotkeyActionInfo(action).vkey, false);
 }
 
 void reportHotkeysUnavailable(const QString &reason)

@@ -2,9 +2,13 @@
 
 #include "platform/hotkeys/hotkeyaction.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <memory>
+#include <vector>
 
 // One watched key: what the back end needs of a hotkey control.
 class HotkeyWatch
@@ -33,6 +37,8 @@ public:
 
     // The shared back end, made on first use.
     static std::shared_ptr<HotkeyBackend> acquire();
+    // The shared back end if a control holds it now, without making one.
+    static std::shared_ptr<HotkeyBackend> existing();
 
     void watch(HotkeyWatch *watch);
     void unwatch(HotkeyWatch *watch);
@@ -42,8 +48,13 @@ public:
     virtual void sync() {}
 
     // Whether the desktop chooses the keys (its own shortcut settings bind
-    // them), rather than this program.
-    virtual bool desktopChoosesKeys() const { return false; }
+    // them), rather than this program: while the desktop's shortcuts serve.
+    virtual bool desktopChoosesKeys() const { return m_desktopShortcutsServe; }
+    void setDesktopShortcutsServe(bool serve) { m_desktopShortcutsServe = serve; }
+
+    // Keeps another source of presses (the desktop's shortcuts) for as long
+    // as this back end lives.
+    void keepSource(std::unique_ptr<QObject> source);
 
     // A press of vkey with no modifier held, or with the logo key and no other
     // modifier held (logoHeld), as the platform's subclass reports it; other
@@ -52,10 +63,26 @@ public:
     // skipped.
     void deliver(int vkey, bool logoHeld);
 
+    // A press of the action's shortcut as the desktop reports it. On XWayland
+    // one physical press can reach the program twice, as a key through the X
+    // server and as the desktop's shortcut: a report from one of the two
+    // within EchoMs of a report of the same key from the other is that same
+    // press, and acts no more.
+    void deliverDesktopShortcut(HotkeyAction action);
+    static constexpr qint64 EchoMs = 150;
+
     // The action's control acts as if its key was pressed.
     void activate(HotkeyAction action);
 
 private:
+    enum class PressSource
+    {
+        Keyboard,
+        Desktop
+    };
+    bool isEcho(int vkey, PressSource source);
+    void pressWatches(int vkey, bool logoHeld);
+
     struct Watched
     {
         HotkeyWatch *watch;
@@ -63,12 +90,24 @@ private:
     };
     QList<Watched> m_watches;
     quint64 m_nextSerial = 0;
+
+    struct LastPress
+    {
+        PressSource source;
+        QElapsedTimer since;
+    };
+    QHash<int, LastPress> m_lastPress;
+    bool m_desktopShortcutsServe = false;
+    std::vector<std::unique_ptr<QObject>> m_sources;
 };
 
-// Made by the back end file of the build: the platform's back end, or, when
-// hotkeys cannot work here, a plain HotkeyBackend after saying why with
-// reportHotkeysUnavailable().
+// The back end of this run (hotkeybackendchoice.cpp): the keyboard's, the
+// desktop's shortcuts, both, or a plain HotkeyBackend that never fires.
 std::shared_ptr<HotkeyBackend> createHotkeyBackend();
+
+// Made by the keyboard back end file of the build (VORLENT_HOTKEY_BACKEND):
+// a back end that watches the keys, or nullptr with the reason why it cannot.
+std::shared_ptr<HotkeyBackend> createKeyboardHotkeyBackend(QString &reason);
 
 // Says once per program run, on standard error, that hotkeys are off.
 void reportHotkeysUnavailable(const QString &reason);

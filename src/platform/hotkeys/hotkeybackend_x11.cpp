@@ -279,11 +279,7 @@ std::shared_ptr<HotkeyBackend> openX11Backend(QString &reason)
 
 } // namespace
 
-std::shared_ptr<HotkeyBackend> createHotkeyBackend()
+std::shared_ptr<HotkeyBackend> createKeyboardHotkeyBackend(QString &reason)
 {
-    QString reason;
-    if (std::shared_ptr<HotkeyBackend> backend = openX11Backend(reason))
-        return backend;
-    reportHotkeysUnavailable(reason);
-    return std::make_shared<HotkeyBackend>();
+    return openX11Backend(reason);
 }
