@@ -5,12 +5,14 @@
 #include "countdown/countdowntick.h"
 #include "countdown/numerictext.h"
 #include "platform/deadlinetimer.h"
+#include "platform/hotkeys/hotkeystatus.h"
 #include "windows/frmhotkeyinfo.h"
 #include "windows/frmhowtouse.h"
 #include "windows/messagebox.h"
 #include "windows/vbhotkey.h"
 
 #include <QLayout>
+#include <QStatusBar>
 
 namespace {
 
@@ -87,6 +89,8 @@ frmMain::frmMain()
     connect(VBHotKeyStop, &VBHotKey::HotkeyPressed, this, &frmMain::cmdStop_Click);
     connect(VBHotKeyReset, &VBHotKey::HotkeyPressed, this, &frmMain::cmdReset_Click);
     connect(VBHotKeyTeam, &VBHotKey::HotkeyPressed, this, &frmMain::VBHotKeyTeam_HotkeyPressed);
+    connect(&HotkeyStatus::instance(), &HotkeyStatus::changed, this, &frmMain::showHotkeyNotice);
+    showHotkeyNotice();
 }
 
 void frmMain::cmdStart_Click()
@@ -229,6 +233,25 @@ void frmMain::countdownStopped(StopReason reason)
         break;
     }
     setInputEnabled(true);
+}
+
+// When the hotkeys act only in part, a line at the bottom of the window says
+// so for as long as it holds, rather than a box at every start; the hotkey
+// information window has the whole story. Without a notice the window keeps
+// its design, with no status line.
+void frmMain::showHotkeyNotice()
+{
+    const QString notice = HotkeyStatus::instance().notice();
+    if (notice.isEmpty() && !findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    QStatusBar *line = statusBar();
+    line->setObjectName(QStringLiteral("HotkeyNotice"));
+    line->setSizeGripEnabled(false);
+    line->showMessage(notice.isEmpty() ? QString()
+                                       : QStringLiteral("Hotkeys act only in part here: see Show "
+                                                        "Hotkey Info"));
+    line->setToolTip(notice);
+    line->setVisible(!notice.isEmpty());
 }
 
 bool frmMain::optionsMenuEnabled() const

@@ -63,6 +63,7 @@ private:
     void txtNewSpawnTime_Change();
     void countdownStopped(StopReason reason);
     void setInputEnabled(bool enabled);
+    void showHotkeyNotice();
 
     ProgramCues m_cues;
     Countdown *m_countdown;
