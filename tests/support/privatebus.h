@@ -20,6 +20,8 @@ public:
     // Empty when the bus runs; otherwise why not.
     QString error() const { return m_error; }
     QString address() const { return m_address; }
+    // The bus's only service folder: a .service file here would be activated.
+    QString serviceFolder() const { return m_folder.filePath(QStringLiteral("services")); }
     // The test's own connection to the bus.
     QDBusConnection connection() const;
     // The environment with this bus as the session bus.

@@ -113,7 +113,19 @@ bool HotkeyCommandService::handleMessage(const QDBusMessage &message,
 
 CommandResult sendHotkeyCommand(HotkeyAction action, QString &error)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    // A connection of its own, closed before the caller ends: Qt's shared one
+    // would be torn down after the application object, and complain.
+    struct Connection
+    {
+        Connection()
+            : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                QStringLiteral("vorlent-command")))
+        {
+        }
+        ~Connection() { QDBusConnection::disconnectFromBus(bus.name()); }
+        QDBusConnection bus;
+    } connection;
+    QDBusConnection &bus = connection.bus;
     if (!bus.isConnected()) {
         error = QStringLiteral("cannot reach the session bus, so no running Vorlent either (%1)")
                     .arg(bus.lastError().message());
