@@ -341,7 +341,7 @@ void TestE2eCommands::commandsAndDesktopDriveTheProgram()
     // The portal and the bus served, so the program said nothing of them (its
     // folder lacks pictures and most cue files, which it does mention).
     const QString said = QString::fromLocal8Bit(vorlent.program.readAllStandardError());
-    for (const char *topic : {"hotkeys", "commands", "portal", "invalid type", "QDBus"})
+    for (const char *topic : {"hotkeys", "vorlent --", "portal", "session bus", "invalid type", "QDBus"})
         QVERIFY2(!said.contains(QLatin1String(topic), Qt::CaseInsensitive), qPrintable(said));
     QVERIFY2(!portal.frontendLog().contains(u"CRITICAL"), qPrintable(portal.frontendLog()));
 }
