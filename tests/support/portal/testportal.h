@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusPendingCall>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -34,6 +35,8 @@ public:
     // session named, which nobody opened); returns the CLOCK_MONOTONIC time of
     // the Activated signal in ns, or 0 when the back end did not answer.
     quint64 press(const QString &id, const QString &toSession = QString());
+    // The same without waiting: the reply (a qulonglong) comes later.
+    QDBusPendingCall pressLater(const QString &id);
     // Gives a shortcut another key, as the desktop's settings would.
     void rebind(const QString &id, const QString &trigger);
     // The portal calls the back end received, in order ("CreateSession

@@ -108,6 +108,14 @@ quint64 TestPortal::press(const QString &id, const QString &toSession)
     return reply.isValid() ? reply.value() : 0;
 }
 
+QDBusPendingCall TestPortal::pressLater(const QString &id)
+{
+    return m_bus.connection().asyncCall(QDBusMessage::createMethodCall(BackendName, ControlPath,
+                                                                       ControlInterface,
+                                                                       QStringLiteral("Press"))
+                                        << id << QString());
+}
+
 void TestPortal::rebind(const QString &id, const QString &trigger)
 {
     m_bus.connection().call(QDBusMessage::createMethodCall(BackendName, ControlPath,
