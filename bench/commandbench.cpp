@@ -14,8 +14,8 @@
 #include "options.h"
 #include "platform/hotkeys/hotkeybackend.h"
 #include "platform/hotkeys/hotkeycommands.h"
-#include "programinfo.h"
 #include "privatebus.h"
+#include "programinfo.h"
 #include "report.h"
 #include "testportal.h"
 #include "windows/vbhotkey.h"
@@ -103,9 +103,10 @@ int main(int argc, char *argv[])
     // The command and its baseline in turns, so that other load on the
     // machine weighs on both alike.
     progress("commands: " + std::to_string(runs) + " runs of vorlent --start and of dbus-send");
-    const QStringList viaDbusSend{"--session", "--dest=" VORLENT_APP_ID, "--type=method_call",
-                                  "--print-reply", HotkeyCommandsPath,
-                                  HotkeyCommandsInterface + QStringLiteral(".Start")};
+    const QStringList viaDbusSend{
+        "--session",          "--dest=" VORLENT_APP_ID,
+        "--type=method_call", "--print-reply",
+        HotkeyCommandsPath,   HotkeyCommandsInterface + QStringLiteral(".Start")};
     const QProcessEnvironment environment = bus.environment();
     std::vector<double> ours, baseline;
     int missed = 0, baselineMissed = 0;

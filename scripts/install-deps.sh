@@ -15,6 +15,7 @@ build_packages=(
 test_packages=(
     xvfb xdotool x11-utils
     pulseaudio pulseaudio-utils sox
+    dbus-daemon dbus-bin xdg-desktop-portal
 )
 fuzz_packages=(clang libclang-rt-14-dev)
 

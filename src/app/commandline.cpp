@@ -17,7 +17,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                        : std::nullopt;
         if (!action) {
             const QString what = argument.startsWith(u'-') ? QStringLiteral("unknown option")
-                                                            : QStringLiteral("unexpected argument");
+                                                           : QStringLiteral("unexpected argument");
             return {CommandLine::Kind::Wrong, {}, QStringLiteral("%1 '%2'").arg(what, argument)};
         }
         result.kind = CommandLine::Kind::Commands;
@@ -37,8 +37,8 @@ QString usageLine()
 
 QString helpText()
 {
-    QString text = usageLine() + QStringLiteral(
-                                     "\n\n"
+    QString text =
+        usageLine() + QStringLiteral("\n\n"
                                      "Without options, starts Vorlent. With one of these, acts "
                                      "on the Vorlent that is running\n"
                                      "as its hotkey would, and ends at once:\n\n");

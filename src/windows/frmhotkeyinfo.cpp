@@ -34,9 +34,10 @@ void frmHotkeyInfo::showDesktopKeys()
     if (!status.desktopShortcuts().isEmpty()) {
         lines.append(QStringLiteral("Your desktop's shortcut settings bind:"));
         for (const DesktopShortcut &shortcut : status.desktopShortcuts()) {
-            lines.append(QStringLiteral("    %1: %2").arg(
-                hotkeyActionInfo(shortcut.action).description.toString(),
-                shortcut.trigger.isEmpty() ? QStringLiteral("no key") : shortcut.trigger));
+            lines.append(
+                QStringLiteral("    %1: %2")
+                    .arg(hotkeyActionInfo(shortcut.action).description.toString(),
+                         shortcut.trigger.isEmpty() ? QStringLiteral("no key") : shortcut.trigger));
         }
     }
     if (QString notice = status.notice(); !notice.isEmpty()) {
@@ -46,7 +47,8 @@ void frmHotkeyInfo::showDesktopKeys()
     lblDesktopKeys->setText(lines.join(u'\n'));
     lblDesktopKeys->setVisible(!lines.isEmpty());
     // The window grows by the line's height, and keeps its design without one.
-    const int height = lines.isEmpty() ? 0 : lblDesktopKeys->heightForWidth(DesktopKeysPlace.width());
+    const int height =
+        lines.isEmpty() ? 0 : lblDesktopKeys->heightForWidth(DesktopKeysPlace.width());
     lblDesktopKeys->setGeometry(DesktopKeysPlace.adjusted(0, 0, 0, height));
     setFixedSize(DesignSize + QSize(0, lines.isEmpty() ? 0 : height + 12));
 }

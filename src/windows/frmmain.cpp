@@ -248,8 +248,8 @@ void frmMain::showHotkeyNotice()
     line->setObjectName(QStringLiteral("HotkeyNotice"));
     line->setSizeGripEnabled(false);
     line->showMessage(notice.isEmpty() ? QString()
-                                       : QStringLiteral("Hotkeys act only in part here: see Show "
-                                                        "Hotkey Info"));
+                                       : QStringLiteral("Hotkeys do not work everywhere here: see "
+                                                        "Show Hotkey Info"));
     line->setToolTip(notice);
     line->setVisible(!notice.isEmpty());
 }

@@ -72,12 +72,12 @@ public:
     {
         executable = folder.filePath(QStringLiteral("vorlent"));
         QFile::copy(QStringLiteral(VORLENT_EXECUTABLE), executable);
-        ready = writeToneWav(folder.filePath(QStringLiteral("AlliesTeam.wav")), AlliesTeamHz,
-                             CueSeconds) &&
-                writeToneWav(folder.filePath(QStringLiteral("AxisTeam.wav")), AxisTeamHz,
-                             CueSeconds) &&
-                writeToneWav(folder.filePath(QStringLiteral("BigExplosion.wav")), ExplosionHz,
-                             CueSeconds);
+        ready =
+            writeToneWav(folder.filePath(QStringLiteral("AlliesTeam.wav")), AlliesTeamHz,
+                         CueSeconds) &&
+            writeToneWav(folder.filePath(QStringLiteral("AxisTeam.wav")), AxisTeamHz, CueSeconds) &&
+            writeToneWav(folder.filePath(QStringLiteral("BigExplosion.wav")), ExplosionHz,
+                         CueSeconds);
         QDir(config.path()).mkpath(QStringLiteral("Vorlent"));
         QFile settings(config.filePath(QStringLiteral("Vorlent/Vorlent.conf")));
         ready = ready && settings.open(QIODevice::WriteOnly) &&
@@ -203,14 +203,15 @@ void TestE2eCommands::commandLineAlone_data()
                              << QStringLiteral("Vorlent " VORLENT_VERSION "\n") << QString();
     QTest::newRow("unknown option") << QStringList{"--bogus"} << true << 2 << QString()
                                     << "vorlent: unknown option '--bogus'\n" + usage;
-    QTest::newRow("unknown after a command") << QStringList{"--start", "-x"} << true << 2 << QString()
-                                             << "vorlent: unknown option '-x'\n" + usage;
+    QTest::newRow("unknown after a command")
+        << QStringList{"--start", "-x"} << true << 2 << QString()
+        << "vorlent: unknown option '-x'\n" + usage;
     QTest::newRow("stray argument") << QStringList{"start"} << true << 2 << QString()
                                     << "vorlent: unexpected argument 'start'\n" + usage;
     QTest::newRow("nobody running") << QStringList{"--start"} << true << 1 << QString()
                                     << QStringLiteral("vorlent: Vorlent is not running\n");
-    QTest::newRow("no session bus") << QStringList{"--next-map"} << false << 1 << QString()
-                                    << QString();
+    QTest::newRow("no session bus")
+        << QStringList{"--next-map"} << false << 1 << QString() << QString();
 }
 
 void TestE2eCommands::commandLineAlone()
@@ -323,7 +324,8 @@ void TestE2eCommands::commandsAndDesktopDriveTheProgram()
     for (qsizetype at = xml.indexOf(u"<method name=\""); at >= 0;
          at = xml.indexOf(u"<method name=\"", at + 1))
         methods.append(xml.mid(at + 14, xml.indexOf(u'"', at + 14) - at - 14));
-    QCOMPARE(methods.filter(QRegularExpression("^(Start|Stop|Reset|SwitchTeam|NextMap)$")).size(), 5);
+    QCOMPARE(methods.filter(QRegularExpression("^(Start|Stop|Reset|SwitchTeam|NextMap)$")).size(),
+             5);
     QVERIFY2(xml.count(u"<interface name=\"org.vorlent") == 1, qPrintable(xml));
     QVERIFY2(!xml.contains(u"<property"), qPrintable(xml));
     const QDBusMessage unknown = connection.call(QDBusMessage::createMethodCall(
@@ -341,7 +343,8 @@ void TestE2eCommands::commandsAndDesktopDriveTheProgram()
     // The portal and the bus served, so the program said nothing of them (its
     // folder lacks pictures and most cue files, which it does mention).
     const QString said = QString::fromLocal8Bit(vorlent.program.readAllStandardError());
-    for (const char *topic : {"hotkeys", "vorlent --", "portal", "session bus", "invalid type", "QDBus"})
+    for (const char *topic :
+         {"hotkeys", "vorlent --", "portal", "session bus", "invalid type", "QDBus"})
         QVERIFY2(!said.contains(QLatin1String(topic), Qt::CaseInsensitive), qPrintable(said));
     QVERIFY2(!portal.frontendLog().contains(u"CRITICAL"), qPrintable(portal.frontendLog()));
 }
@@ -372,11 +375,11 @@ void TestE2eCommands::commandsWhileStartingAndEnding()
                     codes.insert(code);
                     if (status != QProcess::NormalExit || (code != 0 && code != 1) ||
                         clock->elapsed() > 6000) {
-                        faults.append(QStringLiteral("code %1 after %2 ms: %3")
-                                          .arg(code)
-                                          .arg(clock->elapsed())
-                                          .arg(QString::fromLocal8Bit(
-                                              command->readAllStandardError())));
+                        faults.append(
+                            QStringLiteral("code %1 after %2 ms: %3")
+                                .arg(code)
+                                .arg(clock->elapsed())
+                                .arg(QString::fromLocal8Bit(command->readAllStandardError())));
                     }
                 });
         command->start(vorlent.executable, {options.at(sent++ % options.size())});

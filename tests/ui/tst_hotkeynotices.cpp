@@ -61,7 +61,7 @@ private Q_SLOTS:
         QVERIFY(noticeLine(main));
         QVERIFY(noticeLine(main)->isVisible());
         QCOMPARE(noticeLine(main)->currentMessage(),
-                 QStringLiteral("Hotkeys act only in part here: see Show Hotkey Info"));
+                 QStringLiteral("Hotkeys do not work everywhere here: see Show Hotkey Info"));
         QCOMPARE(noticeLine(main)->toolTip(), PartNotice);
         QTRY_VERIFY(main->height() > designed.height());
         saveRender(main, QStringLiteral("frmMain-hotkey-notice"));

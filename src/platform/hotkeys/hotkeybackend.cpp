@@ -54,8 +54,8 @@ void HotkeyBackend::deliverDesktopShortcut(HotkeyAction action)
 bool HotkeyBackend::isEcho(int vkey, PressSource source)
 {
     const auto last = m_lastPress.constFind(vkey);
-    const bool echo = last != m_lastPress.cend() && last->source != source &&
-                      !last->since.hasExpired(EchoMs);
+    const bool echo =
+        last != m_lastPress.cend() && last->source != source && !last->since.hasExpired(EchoMs);
     // The echo itself is no new press: the window stays with the first report.
     if (!echo) {
         LastPress &press = m_lastPress[vkey];

@@ -98,9 +98,9 @@ bool HotkeyCommandService::handleMessage(const QDBusMessage &message,
         for (const HotkeyActionInfo &info : hotkeyActions())
             methods.append(hotkeyCommandMethod(info.action));
         connection.send(message.createErrorReply(
-            QDBusError::UnknownMethod, QStringLiteral("%1 takes only %2, with no arguments")
-                                           .arg(HotkeyCommandsInterface,
-                                                methods.join(QStringLiteral(", ")))));
+            QDBusError::UnknownMethod,
+            QStringLiteral("%1 takes only %2, with no arguments")
+                .arg(HotkeyCommandsInterface, methods.join(QStringLiteral(", ")))));
         return true;
     }
     // The answer goes first: the action may open a message box and wait for
@@ -120,8 +120,7 @@ CommandResult sendHotkeyCommand(HotkeyAction action, QString &error)
         Connection()
             : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
                                                 QStringLiteral("vorlent-command")))
-        {
-        }
+        {}
         ~Connection() { QDBusConnection::disconnectFromBus(bus.name()); }
         QDBusConnection bus;
     } connection;

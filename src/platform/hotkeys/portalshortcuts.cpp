@@ -44,8 +44,8 @@ QString pathText(const QVariant &value)
 QList<PortalShortcut> wantedShortcuts()
 {
     static const QHash<int, QString> triggers{
-        {45, QStringLiteral("Insert")},     {33, QStringLiteral("Page_Up")},
-        {36, QStringLiteral("Home")},       {111, QStringLiteral("KP_Divide")},
+        {45, QStringLiteral("Insert")},       {33, QStringLiteral("Page_Up")},
+        {36, QStringLiteral("Home")},         {111, QStringLiteral("KP_Divide")},
         {106, QStringLiteral("KP_Multiply")},
     };
     QList<PortalShortcut> shortcuts;
@@ -95,9 +95,8 @@ PortalShortcuts::PortalShortcuts(HotkeyBackend &backend, bool keyboardToo)
     // to all): onActivated keeps those of our own session.
     m_bus.connect(PortalService, PortalPath, ShortcutsInterface, QStringLiteral("Activated"), this,
                   SLOT(onActivated(QDBusMessage)));
-    m_bus.connect(PortalService, PortalPath, ShortcutsInterface,
-                  QStringLiteral("ShortcutsChanged"), this,
-                  SLOT(onShortcutsChanged(QDBusMessage)));
+    m_bus.connect(PortalService, PortalPath, ShortcutsInterface, QStringLiteral("ShortcutsChanged"),
+                  this, SLOT(onShortcutsChanged(QDBusMessage)));
     probe();
 }
 
@@ -112,9 +111,9 @@ PortalShortcuts::~PortalShortcuts()
 void PortalShortcuts::probe()
 {
     // Asked without waiting: the program starts whatever the portal does.
-    QDBusMessage get = QDBusMessage::createMethodCall(PortalService, PortalPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        PortalService, PortalPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
     get << ShortcutsInterface << QStringLiteral("version");
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get, ProbeTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -143,8 +142,9 @@ void PortalShortcuts::createSession()
 {
     // KDE Plasma 5.27 binds the shortcuts given here and ignores those of
     // BindShortcuts, so they go with both.
-    const QVariantMap options{{QStringLiteral("session_handle_token"), SessionToken},
-                              {QStringLiteral("shortcuts"), QVariant::fromValue(wantedShortcuts())}};
+    const QVariantMap options{
+        {QStringLiteral("session_handle_token"), SessionToken},
+        {QStringLiteral("shortcuts"), QVariant::fromValue(wantedShortcuts())}};
     request(QStringLiteral("CreateSession"), {}, options,
             [this](uint response, const QVariantMap &results) {
                 if (response != 0) {
@@ -153,8 +153,8 @@ void PortalShortcuts::createSession()
                     return;
                 }
                 m_session = pathText(results.value(QStringLiteral("session_handle")));
-                m_bus.connect(PortalService, m_session, SessionInterface,
-                              QStringLiteral("Closed"), this, SLOT(onSessionClosed(QDBusMessage)));
+                m_bus.connect(PortalService, m_session, SessionInterface, QStringLiteral("Closed"),
+                              this, SLOT(onSessionClosed(QDBusMessage)));
                 listShortcuts();
             });
 }
@@ -165,8 +165,8 @@ void PortalShortcuts::listShortcuts()
     // asked again.
     request(QStringLiteral("ListShortcuts"), {QVariant::fromValue(QDBusObjectPath(m_session))}, {},
             [this](uint response, const QVariantMap &results) {
-                const auto listed = qdbus_cast<QList<PortalShortcut>>(
-                    results.value(QStringLiteral("shortcuts")));
+                const auto listed =
+                    qdbus_cast<QList<PortalShortcut>>(results.value(QStringLiteral("shortcuts")));
                 bool allListed = response == 0;
                 for (const HotkeyActionInfo &info : hotkeyActions()) {
                     allListed = allListed && std::any_of(listed.cbegin(), listed.cend(),
@@ -184,8 +184,8 @@ void PortalShortcuts::listShortcuts()
 void PortalShortcuts::bindShortcuts()
 {
     request(QStringLiteral("BindShortcuts"),
-            {QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(wantedShortcuts()),
-             QString()},
+            {QVariant::fromValue(QDBusObjectPath(m_session)),
+             QVariant::fromValue(wantedShortcuts()), QString()},
             {}, [this](uint response, const QVariantMap &results) {
                 if (response == 0)
                     showBound(results.value(QStringLiteral("shortcuts")));
@@ -278,7 +278,7 @@ void PortalShortcuts::onShortcutsChanged(const QDBusMessage &message)
 
 void PortalShortcuts::onSessionClosed(const QDBusMessage &)
 {
-    lose(QStringLiteral("the desktop closed their session"));
+    lose(QStringLiteral("the desktop closed the session"));
 }
 
 void PortalShortcuts::portalOwnerChanged(const QString &newOwner)
@@ -303,8 +303,9 @@ void PortalShortcuts::showBound(const QVariant &shortcuts)
     QList<DesktopShortcut> bound;
     for (const PortalShortcut &shortcut : qdbus_cast<QList<PortalShortcut>>(shortcuts)) {
         if (const std::optional<HotkeyAction> action = hotkeyActionNamed(shortcut.id)) {
-            bound.append({*action,
-                          shortcut.properties.value(QStringLiteral("trigger_description")).toString()});
+            bound.append(
+                {*action,
+                 shortcut.properties.value(QStringLiteral("trigger_description")).toString()});
         }
     }
     m_backend.setDesktopShortcutsServe(true);

@@ -45,7 +45,8 @@ QStringList boundTriggers()
 {
     QStringList triggers;
     for (const DesktopShortcut &shortcut : HotkeyStatus::instance().desktopShortcuts())
-        triggers.append(hotkeyActionInfo(shortcut.action).name.toString() + u'=' + shortcut.trigger);
+        triggers.append(hotkeyActionInfo(shortcut.action).name.toString() + u'=' +
+                        shortcut.trigger);
     return triggers;
 }
 
@@ -144,11 +145,11 @@ void TestHotkeysPortal::bindsTheOriginalKeysOnce()
         QCOMPARE(HotkeyStatus::instance().notice(), QString());
         // KDE Plasma 5.27 binds what CreateSession brings: the shortcuts go
         // there too.
-        QCOMPARE(portal->calls(),
-                 QStringList({"CreateSession start,stop,reset,switch-team,next-map",
-                              "ListShortcuts",
-                              "BindShortcuts start=Insert,stop=Page_Up,reset=Home,"
-                              "switch-team=KP_Divide,next-map=KP_Multiply"}));
+        QCOMPARE(
+            portal->calls(),
+            QStringList({"CreateSession start,stop,reset,switch-team,next-map", "ListShortcuts",
+                         "BindShortcuts start=Insert,stop=Page_Up,reset=Home,"
+                         "switch-team=KP_Divide,next-map=KP_Multiply"}));
     }
     // The last control has gone, and with it the session.
     QVERIFY(waitUntil([&] { return portal->calls().endsWith(QStringLiteral("Close")); }));
@@ -156,8 +157,8 @@ void TestHotkeysPortal::bindsTheOriginalKeysOnce()
     // A later run finds its keys bound: the desktop does not ask again.
     Controls again;
     QVERIFY(waitUntil([] { return desktopServes(); }));
-    QCOMPARE(portal->calls().mid(4), QStringList({"CreateSession start,stop,reset,switch-team,next-map",
-                                                  "ListShortcuts"}));
+    QCOMPARE(portal->calls().mid(4),
+             QStringList({"CreateSession start,stop,reset,switch-team,next-map", "ListShortcuts"}));
     QCOMPARE(boundTriggers(), OriginalKeys);
     QVERIFY(pressAndWait(again, 0));
 }
@@ -221,10 +222,10 @@ void TestHotkeysPortal::givesUpCleanly_data()
     QTest::addColumn<QStringList>("backendOptions");
     QTest::addColumn<QString>("reason");
     QTest::newRow("no portal") << false << false << QStringList() << "there is no desktop portal";
-    QTest::newRow("no GlobalShortcuts") << false << true << QStringList()
-                                        << "the desktop portal offers no global shortcuts";
-    QTest::newRow("not confirmed") << true << true << QStringList{"--refuse"}
-                                   << "the desktop's shortcuts were not confirmed";
+    QTest::newRow("no GlobalShortcuts")
+        << false << true << QStringList() << "the desktop portal offers no global shortcuts";
+    QTest::newRow("not confirmed")
+        << true << true << QStringList{"--refuse"} << "the desktop's shortcuts were not confirmed";
 }
 
 void TestHotkeysPortal::givesUpCleanly()
@@ -296,7 +297,9 @@ void TestHotkeysPortal::onePressReportedTwiceActsOnce()
     Controls controls;
     QVERIFY(waitUntil([] { return desktopServes(); }));
     const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::existing();
-    const auto keyboardPress = [&] { backend->deliver(hotkeyActionInfo(HotkeyAction::Start).vkey, false); };
+    const auto keyboardPress = [&] {
+        backend->deliver(hotkeyActionInfo(HotkeyAction::Start).vkey, false);
+    };
     const auto desktopPress = [&] {
         // Followed by Reset, which shows when the Start press has been handled.
         const int resets = controls.presses().at(2);

@@ -33,8 +33,9 @@ PrivateBus::PrivateBus()
                      .toUtf8());
     config.close();
     m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
+                   {QStringLiteral("--config-file=") + config.fileName(),
+                    QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                    QStringLiteral("--print-address")});
     if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(10000)) {
         m_error = QStringLiteral("dbus-daemon did not start: %1")
                       .arg(QString::fromLocal8Bit(m_daemon.readAllStandardError()));

@@ -25,8 +25,8 @@ public:
     // The test's own connection to the bus.
     QDBusConnection connection() const;
     // The environment with this bus as the session bus.
-    QProcessEnvironment environment(
-        QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
+    QProcessEnvironment
+    environment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
 
     QString ownerOf(const QString &name) const;
     // Polls until the name has an owner (or has none, with owned false).

@@ -70,7 +70,8 @@ bool TestPortal::startFrontend(Offer offer)
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     environment.insert(QStringLiteral("HOME"), m_folder.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.filePath(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                       m_folder.filePath(QStringLiteral("runtime")));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     environment.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"),
                        m_folder.filePath(offer == Offer::GlobalShortcuts ? QStringLiteral("portals")
@@ -100,11 +101,10 @@ void TestPortal::stopBackend()
 
 quint64 TestPortal::press(const QString &id, const QString &toSession)
 {
-    const QDBusReply<qulonglong> reply = m_bus.connection().call(QDBusMessage::createMethodCall(
-                                                                     BackendName, ControlPath,
-                                                                     ControlInterface,
-                                                                     QStringLiteral("Press"))
-                                                                 << id << toSession);
+    const QDBusReply<qulonglong> reply = m_bus.connection().call(
+        QDBusMessage::createMethodCall(BackendName, ControlPath, ControlInterface,
+                                       QStringLiteral("Press"))
+        << id << toSession);
     return reply.isValid() ? reply.value() : 0;
 }
 
@@ -126,9 +126,8 @@ void TestPortal::rebind(const QString &id, const QString &trigger)
 
 QStringList TestPortal::calls()
 {
-    const QDBusReply<QStringList> reply = m_bus.connection().call(
-        QDBusMessage::createMethodCall(BackendName, ControlPath, ControlInterface,
-                                       QStringLiteral("Calls")));
+    const QDBusReply<QStringList> reply = m_bus.connection().call(QDBusMessage::createMethodCall(
+        BackendName, ControlPath, ControlInterface, QStringLiteral("Calls")));
     return reply.isValid() ? reply.value() : QStringList{QStringLiteral("(no answer)")};
 }
 

@@ -39,11 +39,12 @@ QList<PortalShortcut> assigned(const QList<PortalShortcut> &wanted)
 {
     QList<PortalShortcut> shortcuts;
     for (const PortalShortcut &shortcut : wanted) {
-        const QString trigger = shortcut.properties.value(QStringLiteral("trigger_description"))
-                                    .toString();
+        const QString trigger =
+            shortcut.properties.value(QStringLiteral("trigger_description")).toString();
         shortcuts.append(
             {shortcut.id,
-             {{QStringLiteral("description"), shortcut.properties.value(QStringLiteral("description"))},
+             {{QStringLiteral("description"),
+               shortcut.properties.value(QStringLiteral("description"))},
               {QStringLiteral("trigger_description"),
                trigger.isEmpty() ? shortcut.properties.value(QStringLiteral("preferred_trigger"))
                                  : trigger}}});
@@ -75,7 +76,7 @@ public:
     uint version() const { return 1; }
 
     QStringList calls;
-    QHash<QString, Session *> sessions;            // by session handle
+    QHash<QString, Session *> sessions;             // by session handle
     QHash<QString, QList<PortalShortcut>> bindings; // by application id
 
     void emitSignal(const QString &name, const QString &session, const QString &id, quint64 ns)
@@ -109,13 +110,14 @@ public Q_SLOTS:
     }
 
     uint BindShortcuts(const QDBusObjectPath &, const QDBusObjectPath &sessionHandle,
-                       const QList<PortalShortcut> &shortcuts, const QString &,
-                       const QVariantMap &, QVariantMap &results)
+                       const QList<PortalShortcut> &shortcuts, const QString &, const QVariantMap &,
+                       QVariantMap &results)
     {
         QStringList described;
         for (const PortalShortcut &shortcut : shortcuts) {
-            described.append(shortcut.id + u'=' +
-                             shortcut.properties.value(QStringLiteral("preferred_trigger")).toString());
+            described.append(
+                shortcut.id + u'=' +
+                shortcut.properties.value(QStringLiteral("preferred_trigger")).toString());
         }
         calls.append(QStringLiteral("BindShortcuts %1").arg(described.join(u',')));
         Session *session = sessions.value(sessionHandle.path());
@@ -124,7 +126,8 @@ public Q_SLOTS:
         if (m_refuse)
             return 1;
         bindings.insert(session->appId, assigned(shortcuts));
-        results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(bindings.value(session->appId)));
+        results.insert(QStringLiteral("shortcuts"),
+                       QVariant::fromValue(bindings.value(session->appId)));
         return 0;
     }
 
@@ -135,7 +138,8 @@ public Q_SLOTS:
         Session *session = sessions.value(sessionHandle.path());
         if (!session)
             return 2;
-        results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(bindings.value(session->appId)));
+        results.insert(QStringLiteral("shortcuts"),
+                       QVariant::fromValue(bindings.value(session->appId)));
         return 0;
     }
 
@@ -185,8 +189,8 @@ public Q_SLOTS:
                 if (shortcut.id == id)
                     shortcut.properties.insert(QStringLiteral("trigger_description"), trigger);
             }
-            QDBusMessage signal =
-                QDBusMessage::createSignal(PortalPath, ImplInterface, QStringLiteral("ShortcutsChanged"));
+            QDBusMessage signal = QDBusMessage::createSignal(PortalPath, ImplInterface,
+                                                             QStringLiteral("ShortcutsChanged"));
             signal << QVariant::fromValue(QDBusObjectPath(it.key())) << QVariant::fromValue(bound);
             QDBusConnection::sessionBus().send(signal);
         }
@@ -209,7 +213,8 @@ int main(int argc, char *argv[])
     Control control(backend);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerObject(PortalPath, &backend,
-                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties) ||
+                            QDBusConnection::ExportAllSlots |
+                                QDBusConnection::ExportAllProperties) ||
         !bus.registerObject(QStringLiteral("/org/vorlent/TestPortal"), &control,
                             QDBusConnection::ExportAllSlots)) {
         std::fprintf(stderr, "vorlent_test_portal: cannot export its objects\n");
