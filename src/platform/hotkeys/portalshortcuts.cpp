@@ -123,11 +123,12 @@ void PortalShortcuts::probe()
                     return;
                 const QDBusPendingReply<QDBusVariant> reply = *call;
                 if (reply.isError()) {
-                    const bool noPortal = reply.error().type() == QDBusError::ServiceUnknown;
-                    giveUp(noPortal ? QStringLiteral("there is no desktop portal")
-                                    : QStringLiteral("the desktop portal offers no global "
-                                                     "shortcuts (%1)")
-                                          .arg(reply.error().message()));
+                    // No portal yet: bind when one comes.
+                    if (reply.error().type() == QDBusError::ServiceUnknown)
+                        giveUp(QStringLiteral("there is no desktop portal"), true);
+                    else
+                        giveUp(QStringLiteral("the desktop portal offers no global shortcuts (%1)")
+                                   .arg(reply.error().message()));
                     return;
                 }
                 if (reply.value().variant().toUInt() < 1) {
@@ -314,10 +315,9 @@ void PortalShortcuts::showBound(const QVariant &shortcuts)
     setState(State::Bound);
 }
 
-void PortalShortcuts::giveUp(const QString &reason)
+void PortalShortcuts::giveUp(const QString &reason, bool waitForPortal)
 {
-    // Waiting for a portal that is not there yet; any other refusal stands.
-    m_waitForPortal = reason == u"there is no desktop portal";
+    m_waitForPortal = waitForPortal;
     ++m_generation;
     forgetSession();
     m_backend.setDesktopShortcutsServe(false);

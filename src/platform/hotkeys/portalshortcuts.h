@@ -86,7 +86,9 @@ private:
                  ResponseHandler handler);
     QString requestPath(const QString &token) const;
     void showBound(const QVariant &shortcuts);
-    void giveUp(const QString &reason);
+    // Says why the desktop's shortcuts do not serve. waitForPortal: there is
+    // no portal yet, so bind when one appears; any other refusal stands.
+    void giveUp(const QString &reason, bool waitForPortal = false);
     void lose(const QString &reason);
     void setState(State state);
     void forgetSession();

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void givesUpCleanly_data();
     void givesUpCleanly();
     void portalGoesAndComesBack();
+    void portalThatComesLaterIsUsed();
     void onePressReportedTwiceActsOnce_data();
     void onePressReportedTwiceActsOnce();
     void backEndChoice_data();
@@ -276,6 +277,16 @@ void TestHotkeysPortal::portalGoesAndComesBack()
     QCOMPARE(calls.filter(QStringLiteral("BindShortcuts")).size(), 1);
     QVERIFY(pressAndWait(controls, 1));
     QCOMPARE(controls.presses(), QList<int>({1, 1, 0, 0, 0}));
+}
+
+void TestHotkeysPortal::portalThatComesLaterIsUsed()
+{
+    Controls controls;
+    QVERIFY(waitUntil([] { return !HotkeyStatus::instance().notice().isEmpty(); }));
+    QVERIFY(startPortal());
+    QVERIFY(waitUntil([] { return desktopServes(); }));
+    QCOMPARE(HotkeyStatus::instance().notice(), QString());
+    QVERIFY(pressAndWait(controls, 4));
 }
 
 void TestHotkeysPortal::onePressReportedTwiceActsOnce_data()
