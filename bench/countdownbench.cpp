@@ -8,10 +8,12 @@
 // a PulseAudio server whose null sink is named by VORLENT_TEST_SINK.
 
 #include "app/application.h"
-#include "cuerecorder.h"
+#include "benchclock.h"
+#include "busyload.h"
 #include "options.h"
 #include "platform/deadlinetimer.h"
 #include "report.h"
+#include "sinkrecorder.h"
 #include "windows/frmmain.h"
 #include "windows/programwindows.h"
 
@@ -100,7 +102,7 @@ struct Phase
     bool busy;
 };
 
-void runPhase(const Phase &phase, frmMain *window, TickProbe &probe, CueRecorder *recorder,
+void runPhase(const Phase &phase, frmMain *window, TickProbe &probe, SinkRecorder *recorder,
               int tickCount, const QString &spawnTime, bool &firstCueOfRun)
 {
     progress("countdown, " + phase.name + ": " + std::to_string(tickCount) + " ticks");
@@ -213,8 +215,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     setUpApplication(app);
 
-    CueRecorder recorder;
-    const std::string recorderError = recorder.start();
+    SinkRecorder recorder(qEnvironmentVariable("VORLENT_TEST_SINK"));
+    const std::string recorderError = recorder.start().toStdString();
     if (!recorderError.empty())
         printNote("Cue latency not measured: " + recorderError + ".");
 
@@ -230,7 +232,7 @@ int main(int argc, char *argv[])
     wait(500ms);
 
     bool firstCueOfRun = true;
-    CueRecorder *cues = recorderError.empty() ? &recorder : nullptr;
+    SinkRecorder *cues = recorderError.empty() ? &recorder : nullptr;
     runPhase({"idle", false}, window, probe, cues, tickCount, spawnTime, firstCueOfRun);
     runPhase({"all " + std::to_string(processorCount()) + " cores busy", true}, window, probe, cues,
              tickCount, spawnTime, firstCueOfRun);

@@ -6,11 +6,12 @@
 // PulseAudio server whose null sink is named by VORLENT_TEST_SINK.
 
 #include "app/application.h"
-#include "cuerecorder.h"
+#include "benchclock.h"
 #include "options.h"
 #include "platform/programfolder.h"
 #include "platform/sound/mdlplayanduse.h"
 #include "report.h"
+#include "sinkrecorder.h"
 #include "windows/vbhotkey.h"
 #include "xdriver.h"
 
@@ -39,8 +40,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     setUpApplication(app);
 
-    CueRecorder recorder;
-    const std::string recorderError = recorder.start();
+    SinkRecorder recorder(qEnvironmentVariable("VORLENT_TEST_SINK"));
+    const std::string recorderError = recorder.start().toStdString();
     if (!recorderError.empty())
         printNote("Hotkey cue latency not measured: " + recorderError + ".");
 
@@ -61,13 +62,13 @@ int main(int argc, char *argv[])
     std::string driverError;
     std::thread presser([&] {
         XDriver keyboard;
-        driverError = keyboard.error();
+        driverError = keyboard.error().toStdString();
         for (int i = 0; i < presses && driverError.empty(); ++i) {
             std::this_thread::sleep_for(PressInterval);
             sent[std::size_t(i)] = BenchClock::now();
-            keyboard.keyDown(XK_Insert);
+            keyboard.pressKey(XK_Insert);
             std::this_thread::sleep_for(30ms);
-            keyboard.keyUp(XK_Insert);
+            keyboard.releaseKey(XK_Insert);
         }
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });

@@ -10,6 +10,7 @@
 //
 // Uses the settings folder $XDG_CONFIG_HOME, which must be a private one.
 
+#include "benchclock.h"
 #include "childprocess.h"
 #include "options.h"
 #include "procstats.h"
@@ -114,8 +115,9 @@ int main(int argc, char *argv[])
     std::string problem;
     XDriver x;
     // The Axis default is the countdown's period once Allies is chosen.
-    if (!x.error().empty() || !writeProgramSettings("[Settings]\nAxisspw=12\n", problem)) {
-        printRow("Session", "not measured: " + (problem.empty() ? x.error() : problem), "-", "-",
+    if (!x.error().isEmpty() || !writeProgramSettings("[Settings]\nAxisspw=12\n", problem)) {
+        printRow("Session",
+                 "not measured: " + (problem.empty() ? x.error().toStdString() : problem), "-", "-",
                  "NO");
         return 1;
     }
@@ -138,8 +140,8 @@ int main(int argc, char *argv[])
     // given it. Its first control, the Allies option, has the focus: the
     // space bar chooses the team, which loads the Axis default of 12 s.
     x.focus(start.main->window);
-    x.key(XK_space);
-    const std::pair<uint32_t, std::string> shortcuts[] = {
+    x.tapKey(XK_space);
+    const std::pair<uint32_t, QString> shortcuts[] = {
         {XK_F6, ProgramWindows::Options},  {XK_F8, ProgramWindows::Chooser},
         {XK_F9, ProgramWindows::HowToUse}, {XK_F11, ProgramWindows::HotkeyInfo},
         {XK_F12, ProgramWindows::About},
@@ -147,9 +149,9 @@ int main(int argc, char *argv[])
     std::string unopened;
     for (const auto &[key, title] : shortcuts) {
         x.focus(start.main->window);
-        x.key(key);
+        x.tapKey(key);
         if (!x.waitForMap(title, 5s))
-            unopened += (unopened.empty() ? "" : ", ") + title;
+            unopened += (unopened.empty() ? "" : ", ") + title.toStdString();
         // The new window may take the keyboard a moment after it is mapped;
         // the main window gets it back only after that.
         std::this_thread::sleep_for(500ms);
@@ -175,7 +177,7 @@ int main(int argc, char *argv[])
     const pid_t countingPid = countingBaseline.pid();
     const bool countingBaselineShown = x.waitForMap(MinimalWindowTitle, 10s).has_value();
     x.focus(start.main->window);
-    x.key(XK_F1);
+    x.tapKey(XK_F1);
     if (x.waitForMap(ProgramWindows::NoTeam, 1500ms))
         printNote("Session: the team was not chosen, Start refused to count.");
     std::this_thread::sleep_for(5s);

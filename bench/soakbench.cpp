@@ -19,8 +19,8 @@
 // Needs the benchmark command's X server (24-bit) and null sink, and a private
 // settings folder $XDG_CONFIG_HOME.
 
+#include "benchclock.h"
 #include "childprocess.h"
-#include "cuerecorder.h"
 #include "options.h"
 #include "platform/programfolder.h"
 #include "platform/sound/wavfile.h"
@@ -29,6 +29,7 @@
 #include "procstats.h"
 #include "programflow.h"
 #include "report.h"
+#include "sinkrecorder.h"
 #include "xdriver.h"
 
 #include <QFile>
@@ -333,11 +334,9 @@ std::optional<XDriver::Area> findLabel(XDriver &x, xcb_window_t window)
 // the digits, so every text on the way is a number the box accepts.
 void typeNumber(XDriver &x, int number)
 {
-    x.keyDown(XK_Control_L);
-    x.key(XK_a);
-    x.keyUp(XK_Control_L);
+    x.chord({XK_Control_L, XK_a});
     for (const char digit : std::to_string(number))
-        x.key(XK_0 + uint32_t(digit - '0'));
+        x.tapKey(XK_0 + uint32_t(digit - '0'));
 }
 
 using Catalogue = std::map<Image, int>;
@@ -452,13 +451,14 @@ int main(int argc, char *argv[])
     }
     std::string problem;
     XDriver x;
-    if (!x.error().empty() || !writeProgramSettings(Settings, problem)) {
-        notMeasured(problem.empty() ? x.error() : problem);
+    if (!x.error().isEmpty() || !writeProgramSettings(Settings, problem)) {
+        notMeasured(problem.empty() ? x.error().toStdString() : problem);
         return 1;
     }
-    CueRecorder recorder;
-    if (const std::string error = recorder.start(); !error.empty()) {
-        notMeasured(error);
+    SinkRecorder recorder(qEnvironmentVariable("VORLENT_TEST_SINK"), QString(),
+                          SinkRecorder::Keep::Arrivals);
+    if (const QString error = recorder.start(); !error.isEmpty()) {
+        notMeasured(error.toStdString());
         return 1;
     }
     x.watchMappedWindows();
@@ -479,7 +479,7 @@ int main(int argc, char *argv[])
     // space bar chooses the team, which puts the Axis default into the box and
     // the label.
     x.focus(window);
-    x.key(XK_space);
+    x.tapKey(XK_space);
     std::optional<XDriver::Area> label;
     for (int attempt = 0; attempt < 10 && !label; ++attempt) {
         std::this_thread::sleep_for(500ms);
@@ -513,7 +513,7 @@ int main(int argc, char *argv[])
     Image shown;
 
     const TimePoint start = BenchClock::now();
-    x.key(keyOf(Press::Start));
+    x.tapKey(keyOf(Press::Start));
     expected.press(Press::Start, start);
     const TimePoint restartsEnd = start + length / 2;
     const TimePoint end = start + length;
@@ -533,7 +533,7 @@ int main(int argc, char *argv[])
     };
     const auto press = [&](Press kind) {
         const TimePoint at = BenchClock::now();
-        x.key(keyOf(kind));
+        x.tapKey(keyOf(kind));
         if (const QString sound = expected.press(kind, at); !sound.isEmpty())
             cues.push_back({at, sound});
         ++presses[kind];

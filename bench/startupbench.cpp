@@ -6,6 +6,7 @@
 //
 //   bench_startup --program PATH --baseline PATH [--runs N]
 
+#include "benchclock.h"
 #include "childprocess.h"
 #include "options.h"
 #include "programflow.h"
@@ -68,8 +69,8 @@ int main(int argc, char *argv[])
     const int runs = std::max(1, std::stoi(optionValue(argc, argv, "--runs", "10")));
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     XDriver x;
-    if (!x.error().empty()) {
-        printRow("Start-up", "not measured: " + x.error(), "-", "-", "NO");
+    if (!x.error().isEmpty()) {
+        printRow("Start-up", "not measured: " + x.error().toStdString(), "-", "-", "NO");
         return 1;
     }
     x.watchMappedWindows();

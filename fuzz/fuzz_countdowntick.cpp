@@ -12,6 +12,8 @@
 #include "countdown/numerictext.h"
 #include "fuzzcheck.h"
 
+#include <QSet>
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -55,17 +57,34 @@ QString describe(const TickInput &input, const TickOutcome &outcome)
         .arg(int(outcome.stop));
 }
 
-// The warning of a count after the decrement: which switch, which file.
-struct Warning
+using Switches = std::array<int, 5>;
+
+constexpr int warningCounts[] = {10, 5, 3, 2, 1};
+
+// The tick with one switch set to a value, the others as they are.
+TickOutcome withSwitch(TickInput input, std::size_t index, int value)
 {
-    int count;
-    size_t switchIndex;
-    const char16_t *file;
-};
-constexpr Warning warnings[] = {
-    {10, 0, u"Warning.wav"}, {5, 1, u"Klaxon.wav"}, {3, 2, u"Ding.wav"},
-    {2, 3, u"Ding.wav"},     {1, 4, u"Ding.wav"},
-};
+    input.switches[index] = value;
+    return CountdownTick(input);
+}
+
+// The switches whose value changes the cue of this tick: the one that
+// governs the warning of the new count, if it has one.
+QList<std::size_t> governingSwitches(const TickInput &input)
+{
+    QList<std::size_t> found;
+    for (std::size_t i = 0; i < input.switches.size(); ++i) {
+        if (withSwitch(input, i, 0).cue != withSwitch(input, i, 1).cue)
+            found.append(i);
+    }
+    return found;
+}
+
+// The cue of the spawn, at the tick that reaches 0.
+Cue spawnCue()
+{
+    return CountdownTick({QStringLiteral("1"), QString(), Switches{}}).cue;
+}
 
 void checkTick(const TickInput &input, const TickOutcome &outcome)
 {
@@ -92,22 +111,63 @@ void checkTick(const TickInput &input, const TickOutcome &outcome)
     // spawn time.
     FUZZ_CHECK(outcome.stop == TickStop::None, shown());
     const int count = current.value - 1;
+    const QList<std::size_t> governing = governingSwitches(input);
     if (count == 0) {
+        // The spawn: the next period at once, with the spawn cue whatever
+        // the switches say.
         FUZZ_CHECK(outcome.countdownText == input.spawnTimeText, shown());
-        FUZZ_CHECK(fileName(outcome.cue) == u"BigExplosion.wav", shown());
+        FUZZ_CHECK(outcome.cue == spawnCue() && outcome.cue != Cue::None, shown());
+        FUZZ_CHECK(governing.isEmpty(), shown());
         return;
     }
     FUZZ_CHECK(outcome.countdownText == integerToText(count), shown());
-    QString expectedFile;
-    for (const Warning &warning : warnings) {
-        if (warning.count != count)
-            continue;
-        // A grayed switch (any value but 0 and 1) sounds only the 3-second warning.
-        const int value = input.switches[warning.switchIndex];
-        if (value == 1 || (warning.count == 3 && value != 0))
-            expectedFile = QString::fromUtf16(warning.file);
+    FUZZ_CHECK(outcome.cue != spawnCue(), shown());
+
+    // A warning sounds only at 10, 5, 3, 2 and 1 seconds, each governed by
+    // one switch, and only when that switch lets it through: 1 always, 0
+    // never, and a grayed switch (any other value) only at 3 seconds.
+    const bool warningCount = std::find(std::begin(warningCounts), std::end(warningCounts),
+                                        count) != std::end(warningCounts);
+    FUZZ_CHECK(governing.size() == (warningCount ? 1 : 0), shown());
+    if (governing.isEmpty()) {
+        FUZZ_CHECK(outcome.cue == Cue::None, shown());
+        return;
     }
-    FUZZ_CHECK(fileName(outcome.cue) == expectedFile, shown());
+    const std::size_t index = governing.first();
+    const int value = input.switches[index];
+    const bool passes = value == 1 || (value != 0 && count == 3);
+    FUZZ_CHECK(outcome.cue == withSwitch(input, index, passes ? 1 : 0).cue, shown());
+    FUZZ_CHECK(withSwitch(input, index, 0).cue == Cue::None, shown());
+}
+
+// Each warning count has a switch of its own, and a period with every switch
+// on sounds exactly the countdown's cues, so Start readies all it needs and
+// no more.
+void checkSchedule()
+{
+    QList<std::size_t> owners;
+    for (int count : warningCounts) {
+        const TickInput input{integerToText(count + 1), QStringLiteral("12"), Switches{}};
+        const QList<std::size_t> governing = governingSwitches(input);
+        FUZZ_CHECK(governing.size() == 1, QStringLiteral("the warning at %1").arg(count));
+        FUZZ_CHECK(!owners.contains(governing.first()),
+                   QStringLiteral("the warning at %1").arg(count));
+        owners.append(governing.first());
+    }
+
+    TickInput input{QStringLiteral("12"), QStringLiteral("12"), Switches{1, 1, 1, 1, 1}};
+    QSet<Cue> played;
+    for (int tick = 0; tick < 12; ++tick) {
+        const TickOutcome outcome = CountdownTick(input);
+        if (outcome.cue != Cue::None)
+            played.insert(outcome.cue);
+        input.countdownText = outcome.countdownText;
+    }
+    const QList<Cue> cues = countdownCues();
+    FUZZ_CHECK(played == QSet<Cue>(cues.begin(), cues.end()),
+               QStringLiteral("a period of 12 s played %1 cues of %2")
+                   .arg(played.size())
+                   .arg(cues.size()));
 }
 
 // A whole spawn time N of at least 1: started with its text, the countdown
@@ -129,12 +189,18 @@ void checkPeriod(const TickInput &start)
         FUZZ_CHECK(outcome.countdownText ==
                        (spawns ? start.spawnTimeText : integerToText(period.value - tick)),
                    shown());
-        FUZZ_CHECK((fileName(outcome.cue) == u"BigExplosion.wav") == spawns, shown());
+        FUZZ_CHECK((outcome.cue == spawnCue()) == spawns, shown());
         input.countdownText = outcome.countdownText;
     }
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    checkSchedule();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,37 +1,19 @@
-// The preset field split, and ApplyPreset on the real map chooser with the
-// real options and main windows (offscreen, message boxes and sounds
-// recorded, settings in a temporary folder).
+// Preset texts and rotation positions, the logic behind the map chooser.
 //
-// Input: the first line (up to the first LF) names the team chosen on the
-// main window, "allies" or "axis" (anything else: none); the rest is the text
-// that goes into the chooser's combo box, as the map rotation assigns it. An
-// input without LF is all text, with no team.
+// Input: the first line (up to the first LF) names the team that the window
+// test of the same corpus (tests/ui/tst_frmmapchoose.cpp) chooses; the rest is
+// the text that goes into the chooser's combo box. An input without LF is all
+// text. Here the text is split into preset fields, and both the text and the
+// first line are read as stored rotation positions, as a settings file edited
+// by hand could hold them.
 
-#include "app/application.h"
-#include "countdown/numerictext.h"
 #include "fuzzcheck.h"
 #include "presets/presets.h"
-#include "programfixture.h"
-#include "settings/settingsstore.h"
-#include "windows/frmmain.h"
-#include "windows/frmmapchoose.h"
-#include "windows/frmoptionsmenu.h"
+#include "presets/rotation.h"
 
-#include <QApplication>
-#include <QSignalBlocker>
-#include <cstdlib>
+#include <limits>
 
 namespace {
-
-struct Program
-{
-    Program(int &argc, char **argv) : app(argc, argv) { setUpApplication(app); }
-
-    QApplication app;
-    ProgramFixture fixture;
-};
-
-Program *program = nullptr;
 
 void checkFields(const QString &text)
 {
@@ -43,114 +25,54 @@ void checkFields(const QString &text)
         FUZZ_CHECK(!field.contains(u' '), shown());
 }
 
-// No team, the options window's install defaults, 12 in the spawn time box and
-// an empty combo box, then the input's team: every input starts alike.
-void startFrom(frmMain *main, frmOptionsmenu *options, frmMapchoose *chooser, QStringView team)
+// From any stored text, pressing the rotation key again and again reaches the
+// rotation's first map, and from there visits every map in order and starts
+// again: no stored value stalls the rotation or counts past the 16-bit range.
+void checkRotation(const char *mode, std::span<const RotationStop> rotation, const QString &text)
 {
-    for (QRadioButton *option : {main->optAlliesTeam, main->optAxisTeam}) {
-        const QSignalBlocker quiet(option);
-        option->setAutoExclusive(false);
-        option->setChecked(false);
-        option->setAutoExclusive(true);
-    }
-    options->txtAlliesSpawndef->setText(SettingKeys::Alliesspw.defaultText.toString());
-    options->txtAxisSpawndef->setText(SettingKeys::Axisspw.defaultText.toString());
-    main->txtNewSpawnTime->setText(QStringLiteral("12"));
-    chooser->cbbChooseMap->clearEditText();
-    if (team == u"allies")
-        main->optAlliesTeam->setChecked(true);
-    else if (team == u"axis")
-        main->optAxisTeam->setChecked(true);
-}
-
-void checkApplyPreset(QStringView team, const QString &text)
-{
-    frmMapchoose *chooser = form<frmMapchoose>();
-    frmOptionsmenu *options = form<frmOptionsmenu>();
-    frmMain *main = form<frmMain>();
-    ProgramFixture &fixture = program->fixture;
-    startFrom(main, options, chooser, team);
-
-    const QString allies = options->txtAlliesSpawndef->text();
-    const QString axis = options->txtAxisSpawndef->text();
-    const QString spawnTime = main->txtNewSpawnTime->text();
-    const QString countdown = main->lblShowEnemySpawn->text();
-    fixture.settings.writes.clear();
-    fixture.messages.boxes.clear();
-
-    chooser->cbbChooseMap->setEditText(text);
-
-    const QString inBox = chooser->cbbChooseMap->currentText();
-    const QStringList fields = presetFields(inBox);
-    const auto shown = [&] {
-        return QStringLiteral("team %1, text %2, fields %3")
-            .arg(team.toString(), quoted(text), quoted(fields));
+    const int stored = storedRotationPosition(text);
+    const auto shown = [&](int position) {
+        return QStringLiteral("%1, stored %2 read as %3, at position %4")
+            .arg(QLatin1String(mode), quoted(text))
+            .arg(stored)
+            .arg(position);
     };
-    FUZZ_CHECK(inBox == text, shown() + QStringLiteral(", in the box ") + quoted(inBox));
-
-    if (fields.size() < 5) {
-        FUZZ_CHECK(options->txtAlliesSpawndef->text() == allies, shown());
-        FUZZ_CHECK(options->txtAxisSpawndef->text() == axis, shown());
-        FUZZ_CHECK(fixture.settings.writes.isEmpty(), shown());
-        FUZZ_CHECK(main->txtNewSpawnTime->text() == spawnTime, shown());
-        FUZZ_CHECK(main->lblShowEnemySpawn->text() == countdown, shown());
-        FUZZ_CHECK(fixture.messages.boxes.isEmpty(), shown());
-        return;
+    int position = stored;
+    int presses = 0;
+    while (position != 1) {
+        const int next = nextRotationPosition(rotation, position);
+        // Outside the rotation a press is silent and only climbs by one.
+        FUZZ_CHECK(rotationStop(rotation, position) != nullptr ||
+                       next == (position == std::numeric_limits<qint16>::max() ? 1 : position + 1),
+                   shown(position));
+        FUZZ_CHECK(next >= std::numeric_limits<qint16>::min() &&
+                       next <= std::numeric_limits<qint16>::max(),
+                   shown(position));
+        position = next;
+        ++presses;
+        FUZZ_CHECK(presses <= 65536, shown(position));
     }
-
-    // The two defaults take fields 2 and 4, as far as the boxes take them, and
-    // are stored at once.
-    const QString newAllies = options->txtAlliesSpawndef->text();
-    const QString newAxis = options->txtAxisSpawndef->text();
-    const auto boxes = [&] {
-        return shown() + QStringLiteral(", boxes %1 %2").arg(quoted(newAllies), quoted(newAxis));
-    };
-    FUZZ_CHECK(newAllies == fields[2].left(options->txtAlliesSpawndef->maxLength()), boxes());
-    FUZZ_CHECK(newAxis == fields[4].left(options->txtAxisSpawndef->maxLength()), boxes());
-    FUZZ_CHECK(ReadSetting(SettingKeys::Alliesspw) == newAllies, boxes());
-    FUZZ_CHECK(ReadSetting(SettingKeys::Axisspw) == newAxis, boxes());
-
-    // The enemy's default reaches the spawn time box when a team is chosen;
-    // the box keeps only a number.
-    if (team != u"allies" && team != u"axis") {
-        FUZZ_CHECK(main->txtNewSpawnTime->text() == spawnTime, boxes());
-    } else {
-        const QString enemy = team == u"allies" ? newAxis : newAllies;
-        FUZZ_CHECK(main->txtNewSpawnTime->text() == (isNumeric(enemy) ? enemy : QString()),
-                   boxes() + QStringLiteral(", spawn time ") +
-                       quoted(main->txtNewSpawnTime->text()));
+    for (std::size_t stop = 0; stop < rotation.size(); ++stop) {
+        FUZZ_CHECK(rotationStop(rotation, position) == &rotation[stop], shown(position));
+        position = nextRotationPosition(rotation, position);
     }
+    FUZZ_CHECK(position == 1, shown(position));
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    // The windows need no screen; an X display would only slow them down.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz_presets";
-    static char *argv[] = {name, nullptr};
-    program = new Program(argc, argv);
-    // Gone before Qt's own globals, as in a test's main, so that the leak
-    // checker at the end sees what the windows held given back.
-    std::atexit([] { delete program; });
-    // Loaded before the first input, so that what they set up once does not
-    // count against it.
-    form<frmMapchoose>();
-    form<frmOptionsmenu>();
-    form<frmMain>();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = inputBytes(data, size);
     const qsizetype end = bytes.indexOf('\n');
-    const QString team = end < 0 ? QString() : QString::fromUtf8(bytes.left(end));
+    const QString firstLine = end < 0 ? QString() : QString::fromUtf8(bytes.left(end));
     const QString text = QString::fromUtf8(end < 0 ? bytes : bytes.mid(end + 1));
 
     checkFields(text);
-    checkApplyPreset(team, text);
+    for (const QString &stored : {text, firstLine}) {
+        checkRotation("6 vs 6", sixVsSixRotation, stored);
+        checkRotation("3 vs 3", threeVsThreeRotation, stored);
+        checkRotation("Standard", standardRotation, stored);
+    }
     return 0;
 }

@@ -61,7 +61,10 @@ cleanup() {
 . "$top/scripts/servers.sh"
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-start_servers
+# Without the window manager: the benchmarks follow the program's windows by
+# their MapNotify on the root window, where a window manager's frames stand in
+# for them.
+start_servers --no-window-manager
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 started=$SECONDS

@@ -12,10 +12,12 @@ build_packages=(
     libxcb1-dev libxcb-xinput-dev libxcb-keysyms1-dev libxcb-xtest0-dev
     fonts-comic-neue fonts-dejavu-core fonts-liberation2
 )
+# dbus-x11 is not used: every Debian desktop has it, and with it libdbus starts
+# a session bus for any program that finds none, so the tests run with it.
 test_packages=(
-    xvfb xdotool x11-utils
+    xvfb xdotool x11-utils openbox
     pulseaudio pulseaudio-utils sox
-    dbus-daemon dbus-bin xdg-desktop-portal
+    dbus-daemon dbus-bin dbus-x11 xdg-desktop-portal
 )
 fuzz_packages=(clang libclang-rt-14-dev)
 

@@ -27,7 +27,7 @@ ProgramStart openMainWindow(XDriver &x)
     // "Start" has the focus in the splash window: once the window has the
     // keyboard, the space bar presses it.
     x.focus(start.splash->window);
-    x.key(XK_space);
+    x.tapKey(XK_space);
     auto chooser = x.waitForMap(ProgramWindows::Chooser, 3s);
     if (!chooser) {
         start.problem = "the space bar did not press \"Start\" in the splash window; clicked it";

@@ -2,24 +2,25 @@
 
 #include "xdriver.h"
 
+#include <QString>
 #include <optional>
 #include <string>
 
 // The program's windows as the X server shows them, and the way from its start
 // to its main window.
 namespace ProgramWindows {
-inline const std::string Splash = "Starting  Vorlent - please wait...";
-inline const std::string Chooser = "Vorlent - Choose map";
-inline const std::string Main = "Vorlent - made by Kestrum";
-inline const std::string About = "Vorlent - made by Kestrum";
-inline const std::string Options = "Options - Default";
-inline const std::string HowToUse = "Vorlent - How to use";
-inline const std::string HotkeyInfo = "Vorlent - Hotkey Info";
-inline const std::string NoTeam = "LOL, please choose your team first...";
+inline const QString Splash = QStringLiteral("Starting  Vorlent - please wait...");
+inline const QString Chooser = QStringLiteral("Vorlent - Choose map");
+inline const QString Main = QStringLiteral("Vorlent - made by Kestrum");
+inline const QString About = QStringLiteral("Vorlent - made by Kestrum");
+inline const QString Options = QStringLiteral("Options - Default");
+inline const QString HowToUse = QStringLiteral("Vorlent - How to use");
+inline const QString HotkeyInfo = QStringLiteral("Vorlent - Hotkey Info");
+inline const QString NoTeam = QStringLiteral("LOL, please choose your team first...");
 } // namespace ProgramWindows
 
 // The title of the baseline program's window (bench/minimalwindow.cpp).
-inline const std::string MinimalWindowTitle = "Minimal Qt window";
+inline const QString MinimalWindowTitle = QStringLiteral("Minimal Qt window");
 
 struct ProgramStart
 {

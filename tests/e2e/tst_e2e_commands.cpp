@@ -10,7 +10,7 @@
 #include "programinfo.h"
 #include "sinkrecorder.h"
 #include "testportal.h"
-#include "xdotool.h"
+#include "xdriver.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -32,6 +33,8 @@ constexpr qsizetype CueWindows = 30;
 constexpr int SpawnSeconds = 3;
 
 const QString BusName = QStringLiteral(VORLENT_APP_ID);
+// How long the program may take for a step.
+constexpr int Patience = 10000;
 
 struct Finished
 {
@@ -96,51 +99,56 @@ public:
     {
         program.setProcessEnvironment(environment);
         program.start(executable, {});
-        if (!program.waitForStarted(DriverTimeoutMs))
+        if (!program.waitForStarted(Patience) || !user.error().isEmpty())
             return false;
-        const QString splash = window(QStringLiteral("^Starting  Vorlent - please wait\\.\\.\\.$"));
-        if (splash.isEmpty())
+        const xcb_window_t splash =
+            window(QStringLiteral("Starting  Vorlent - please wait\\.\\.\\."));
+        if (splash == XCB_NONE)
             return false;
-        click(splash, 408, 280);
-        const QString chooser = window(QStringLiteral("^Vorlent - Choose map$"));
-        if (chooser.isEmpty())
+        user.click(splash, 408, 280);
+        const xcb_window_t chooser = window(QStringLiteral("Vorlent - Choose map"));
+        if (chooser == XCB_NONE)
             return false;
-        click(chooser, 392, 138);
-        mainWindow = window(QStringLiteral("^Vorlent - made by Kestrum$"));
-        return !mainWindow.isEmpty();
+        user.click(chooser, 392, 138);
+        mainWindow = window(QStringLiteral("Vorlent - made by Kestrum"));
+        return mainWindow != XCB_NONE;
     }
 
-    QString window(const QString &name, qint64 pid = 0)
+    // The first viewable window of the process (this program by default) with
+    // this title, waiting for it.
+    xcb_window_t window(const QString &title, qint64 pid = 0)
     {
-        QString found;
-        waitUntil([&] {
-            found = xdotool({"search", "--onlyvisible", "--pid",
-                             QString::number(pid ? pid : program.processId()), "--name", name})
-                        .section(u'\n', 0, 0);
-            return !found.isEmpty();
-        });
-        return found;
-    }
-
-    static void click(const QString &window, int x, int y)
-    {
-        xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click",
-                 "1"});
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(title));
+        QList<xcb_window_t> found;
+        (void)QTest::qWaitFor(
+            [&] {
+                return !(found = user.windows(pattern, pid ? pid : program.processId())).isEmpty();
+            },
+            Patience);
+        return found.value(0, XCB_NONE);
     }
 
     Finished command(const QString &option) { return run(executable, {option}, environment); }
 
+    // File > "Exit" in the main window.
+    void chooseExit()
+    {
+        user.focus(mainWindow);
+        user.chord({XK_Control_L, XK_z});
+    }
+
     bool exit()
     {
-        xdotool({"windowfocus", "--sync", mainWindow, "key", "ctrl+z"});
-        return program.waitForFinished(DriverTimeoutMs) && program.exitCode() == 0;
+        chooseExit();
+        return program.waitForFinished(Patience) && program.exitCode() == 0;
     }
 
     QTemporaryDir folder, config, runtime;
     QString executable;
     QProcessEnvironment environment;
     QProcess program;
-    QString mainWindow;
+    XDriver user;
+    xcb_window_t mainWindow = XCB_NONE;
     bool ready = false;
 };
 
@@ -170,7 +178,7 @@ private:
     // Waits for a cue's tone at the sink from the sample position on.
     bool heard(const SinkRecorder &recorder, qsizetype from, double hz, int ms = 10000)
     {
-        return waitUntil(
+        return QTest::qWaitFor(
             [&] { return toneWindows(recorder.samplesFrom(from), hz).count(true) >= CueWindows; },
             ms);
     }
@@ -267,22 +275,17 @@ void TestE2eCommands::commandsAndDesktopDriveTheProgram()
     QVERIFY(vorlent.startToMainWindow());
     QVERIFY(bus.waitForOwner(BusName));
     const QString owner = bus.ownerOf(BusName);
-    QVERIFY(waitUntil([&] { return !portal.calls().filter(u"BindShortcuts"_qs).isEmpty(); }));
+    QVERIFY(QTest::qWaitFor([&] { return !portal.calls().filter(u"BindShortcuts"_qs).isEmpty(); }, Patience));
 
     // A second instance is refused by the guard and leaves the name alone.
     QProcess second;
     second.setProcessEnvironment(vorlent.environment);
     second.start(vorlent.executable, {});
-    QVERIFY(waitUntil([&] {
-        return !xdotool({"search", "--onlyvisible", "--pid", QString::number(second.processId()),
-                         "--name", "Already running"})
-                    .isEmpty();
-    }));
-    const QString box = xdotool({"search", "--onlyvisible", "--pid",
-                                 QString::number(second.processId()), "--name", "Already running"})
-                            .section(u'\n', 0, 0);
-    xdotool({"windowfocus", "--sync", box, "key", "Return"});
-    QVERIFY(second.waitForFinished(DriverTimeoutMs));
+    const xcb_window_t box = vorlent.window(QStringLiteral("Already running"), second.processId());
+    QVERIFY(box != XCB_NONE);
+    vorlent.user.focus(box);
+    vorlent.user.tapKey(XK_Return);
+    QVERIFY(second.waitForFinished(Patience));
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(bus.ownerOf(BusName), owner);
 
@@ -390,8 +393,8 @@ void TestE2eCommands::commandsWhileStartingAndEnding()
     QVERIFY(vorlent.startToMainWindow());
     QTest::qWait(300);
     // File > "Exit", with the event loop (and the commands) going on meanwhile.
-    xdotool({"windowfocus", "--sync", vorlent.mainWindow, "key", "ctrl+z"});
-    QVERIFY(waitUntil([&] { return vorlent.program.state() == QProcess::NotRunning; }));
+    vorlent.chooseExit();
+    QVERIFY(QTest::qWaitFor([&] { return vorlent.program.state() == QProcess::NotRunning; }, Patience));
     QCOMPARE(vorlent.program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(vorlent.program.exitCode(), 0);
     QTest::qWait(300);

@@ -1,20 +1,19 @@
-// The real program under the test command's X server and sound server: it is
-// driven with xdotool through the splash window and the map chooser, then
-// another X client takes the keyboard focus, as the game would, and the
-// rotation and team keys are typed. The settings file on disk and the sound
-// server's null sink tell what the program did.
+// The real program under the test command's X server and sound server: another
+// X client drives it through the splash window and the map chooser, then takes
+// the keyboard focus, as the game would, and types the rotation and team keys.
+// The settings file on disk and the sound server's null sink tell what the
+// program did.
 //
 // The program runs from a folder of its own whose cues are pure tones, one
 // pitch per cue, so the recording tells which cue was played.
-#include "otherclient.h"
 #include "sinkrecorder.h"
-#include "xdotool.h"
+#include "xdriver.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -24,6 +23,8 @@ constexpr double AlliesTeamHz = 440;
 // may show cut or shifted.
 constexpr double CueSeconds = 0.4;
 constexpr qsizetype CueWindows = 30;
+// How long the program may take for a step.
+constexpr int Patience = 10000;
 
 // The section "Settings" of the program's settings file as it is on disk.
 QMap<QString, QString> settingsOnDisk(const QString &path)
@@ -78,36 +79,32 @@ private Q_SLOTS:
         QProcess program;
         program.setProcessEnvironment(environment);
         program.start(executable, {});
-        QVERIFY(program.waitForStarted(DriverTimeoutMs));
-        const auto window = [&](const QString &name) {
-            QString found;
-            waitUntil([&] {
-                found = xdotool({"search", "--onlyvisible", "--pid",
-                                 QString::number(program.processId()), "--name", name})
-                            .section(u'\n', 0, 0);
-                return !found.isEmpty();
-            });
-            return found;
-        };
-        const auto click = [](const QString &window, int x, int y) {
-            xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y),
-                     "click", "1"});
+        QVERIFY(program.waitForStarted(Patience));
+        // The game: another client, which drives the program and then takes
+        // the keyboard focus.
+        XDriver game;
+        QVERIFY2(game.error().isEmpty(), qPrintable(game.error()));
+        const auto window = [&](const QString &title) {
+            const QRegularExpression pattern(QRegularExpression::anchoredPattern(title));
+            QList<xcb_window_t> found;
+            (void)QTest::qWaitFor(
+                [&] { return !(found = game.windows(pattern, program.processId())).isEmpty(); },
+                Patience);
+            return found.value(0, XCB_NONE);
         };
 
         // "Start" on the splash window, "Ok" in the chooser, which stays
         // loaded, hidden.
-        const QString splash = window(QStringLiteral("^Starting  Vorlent - please wait\\.\\.\\.$"));
-        QVERIFY(!splash.isEmpty());
-        click(splash, 408, 280);
-        const QString chooser = window(QStringLiteral("^Vorlent - Choose map$"));
-        QVERIFY(!chooser.isEmpty());
-        click(chooser, 392, 138);
-        const QString main = window(QStringLiteral("^Vorlent - made by Kestrum$"));
-        QVERIFY(!main.isEmpty());
+        const xcb_window_t splash =
+            window(QStringLiteral("Starting  Vorlent - please wait\\.\\.\\."));
+        QVERIFY(splash != XCB_NONE);
+        game.click(splash, 408, 280);
+        const xcb_window_t chooser = window(QStringLiteral("Vorlent - Choose map"));
+        QVERIFY(chooser != XCB_NONE);
+        game.click(chooser, 392, 138);
+        const xcb_window_t main = window(QStringLiteral("Vorlent - made by Kestrum"));
+        QVERIFY(main != XCB_NONE);
 
-        // The game: another client, with the keyboard focus.
-        OtherClient game;
-        QVERIFY(game.isConnected());
         game.takeFocus();
         QVERIFY(game.hasFocus());
         const QString settingsFile = config.filePath(QStringLiteral("Vorlent/Vorlent.conf"));
@@ -115,27 +112,32 @@ private Q_SLOTS:
         // The rotation key: the first map of the Standard rotation.
         QVERIFY2(recorder.waitForQuiet(), "the test sink does not fall silent");
         qsizetype from = recorder.position();
-        xdotool({"key", "KP_Multiply"});
-        QVERIFY(waitUntil(
-            [&] { return settingsOnDisk(settingsFile).value(QStringLiteral("ccheck")) == u"2"; }));
+        game.tapKey(XK_KP_Multiply);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return settingsOnDisk(settingsFile).value(QStringLiteral("ccheck")) == u"2"; },
+            Patience));
         const QMap<QString, QString> stored = settingsOnDisk(settingsFile);
         QCOMPARE(stored.value(QStringLiteral("Alliesspw")), QStringLiteral("20"));
         QCOMPARE(stored.value(QStringLiteral("Axisspw")), QStringLiteral("30"));
-        QVERIFY2(waitUntil([&] {
-                     return toneWindows(recorder.samplesFrom(from), BatteryHz).count(true) >=
-                            CueWindows;
-                 }),
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return toneWindows(recorder.samplesFrom(from), BatteryHz).count(true) >=
+                                CueWindows;
+                     },
+                     Patience),
                  "the rotation key's cue did not reach the sink");
         QCOMPARE(toneWindows(recorder.samplesFrom(from), AlliesTeamHz).count(true), 0);
 
         // The team key: Allies, announced.
         QVERIFY2(recorder.waitForQuiet(), "the rotation key's cue does not end");
         from = recorder.position();
-        xdotool({"key", "KP_Divide"});
-        QVERIFY2(waitUntil([&] {
-                     return toneWindows(recorder.samplesFrom(from), AlliesTeamHz).count(true) >=
-                            CueWindows;
-                 }),
+        game.tapKey(XK_KP_Divide);
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return toneWindows(recorder.samplesFrom(from), AlliesTeamHz).count(true) >=
+                                CueWindows;
+                     },
+                     Patience),
                  "the team key's cue did not reach the sink");
         QCOMPARE(toneWindows(recorder.samplesFrom(from), BatteryHz).count(true), 0);
 
@@ -144,8 +146,9 @@ private Q_SLOTS:
         QVERIFY(program.state() == QProcess::Running);
 
         // File > "Exit" ends the program.
-        xdotool({"windowfocus", "--sync", main, "key", "ctrl+z"});
-        QVERIFY(program.waitForFinished(DriverTimeoutMs));
+        game.focus(main);
+        game.chord({XK_Control_L, XK_z});
+        QVERIFY(program.waitForFinished(Patience));
         QCOMPARE(program.exitCode(), 0);
     }
 };

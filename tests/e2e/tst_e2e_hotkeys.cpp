@@ -5,15 +5,14 @@
 // keys through XTest. Message boxes and sounds are recorded, so that nothing
 // blocks and every announcement can be told apart.
 #include "app/application.h"
-#include "countdown/countdown.h"
-#include "otherclient.h"
+#include "messagetexts.h"
 #include "platform/deadlinetimer.h"
 #include "platform/hotkeys/hotkeybackend.h"
 #include "programfixture.h"
 #include "windows/frmmain.h"
-#include "windows/frmmapchoose.h"
 #include "windows/frmsplashscreenimg.h"
-#include "windows/vbhotkey.h"
+#include "windowscript.h"
+#include "xdriver.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -31,7 +30,7 @@ const QMap<QString, xcb_keysym_t> keysyms{
     {"KP_Multiply", XK_KP_Multiply},
 };
 
-const QString noTeam = QStringLiteral("Please choose your team first...");
+const QString noTeam = MessageTexts::NoTeam;
 
 } // namespace
 
@@ -49,10 +48,30 @@ private Q_SLOTS:
     void init()
     {
         program = std::make_unique<ProgramFixture>();
-        other = std::make_unique<OtherClient>();
-        QVERIFY(other->isConnected());
+        other = std::make_unique<XDriver>();
+        QVERIFY2(other->error().isEmpty(), qPrintable(other->error()));
         grabbed = false;
         numLockOn = false;
+        script = std::make_unique<WindowScript>(program->windows);
+        script->define(QStringLiteral("grab"), [this](const QString &) {
+            QVERIFY(other->grabKeyboard());
+            grabbed = true;
+        });
+        script->define(QStringLiteral("numlock"), [this](const QString &) {
+            other->tapKey(XK_Num_Lock);
+            numLockOn = true;
+            const uint16_t mask = other->modifierMask(XK_Num_Lock);
+            QVERIFY(mask != 0 && (other->keyboardState() & mask));
+        });
+        for (const QString &key : keysyms.keys()) {
+            script->define(key, [this, key](const QString &) { typeKey(key); });
+            script->define(QStringLiteral("shift+") + key,
+                           [this, key](const QString &) { typeKey(key, Qt::ShiftModifier); });
+        }
+        script->define(QStringLiteral("hold"),
+                       [this](const QString &key) { typeKey(key, {}, Held); });
+        script->define(QStringLiteral("repeat"),
+                       [this](const QString &key) { typeKey(key, {}, Repeated); });
         // The program opens on the splash window, as it does in main().
         program->windows.show<frmSplashscreenIMG>();
         QVERIFY(!program->windows.hasEnded());
@@ -61,17 +80,13 @@ private Q_SLOTS:
     void cleanup()
     {
         if (numLockOn)
-            other->tapKeysym(XK_Num_Lock);
+            other->tapKey(XK_Num_Lock);
+        script.reset();
         program.reset();
         other.reset();
     }
 
-    // script     steps in order:
-    //              start, ok          the splash's "Start", the chooser's "Ok"
-    //              close              the chooser's title-bar close
-    //              menu               the main window's "Choose a map config"
-    //              allies             choose Allies on the main window
-    //              label:T            put T into the countdown label
+    // steps      in order (windowscript.h), and these of this test:
     //              grab               the other client grabs the keyboard
     //              numlock            NumLock on
     //              Insert, Prior, Home, KP_Divide, KP_Multiply
@@ -87,7 +102,7 @@ private Q_SLOTS:
     // ccheck     the Standard rotation's stored position
     void keys_data()
     {
-        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("steps");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QStringList>("sounds");
         QTest::addColumn<QString>("main");
@@ -100,65 +115,65 @@ private Q_SLOTS:
             << "Insert Prior Home KP_Divide KP_Multiply" << QStringList{} << QStringList{}
             << notLoaded << "";
         QTest::newRow("chooser: the main window's keys do nothing before it loads")
-            << "start Insert Prior Home KP_Divide" << QStringList{} << QStringList{} << notLoaded
+            << "try Insert Prior Home KP_Divide" << QStringList{} << QStringList{} << notLoaded
             << "";
         QTest::newRow("chooser: the rotation loads the main window hidden, whose keys then act")
-            << "start KP_Multiply Insert" << QStringList{noTeam} << QStringList{"Battery.wav"}
+            << "try KP_Multiply Insert" << QStringList{noTeam} << QStringList{"Battery.wav"}
             << "no team, stopped, label \"\", hidden"
             << "2";
 
         QTest::newRow("Insert without a team")
-            << "start ok Insert" << QStringList{noTeam} << QStringList{} << idle << "";
+            << "try ok Insert" << QStringList{noTeam} << QStringList{} << idle << "";
         QTest::newRow("Insert with a team")
-            << "start ok allies Insert" << QStringList{} << QStringList{}
+            << "try ok allies Insert" << QStringList{} << QStringList{}
             << "Allies, running, label \"30\", shown"
             << "";
-        QTest::newRow("Page Up stops") << "start ok allies Insert Prior" << QStringList{}
+        QTest::newRow("Page Up stops") << "try ok allies Insert Prior" << QStringList{}
                                        << QStringList{} << "Allies, stopped, label \"30\", shown"
                                        << "";
-        QTest::newRow("Home resets") << "start ok allies Insert label:7 Home" << QStringList{}
+        QTest::newRow("Home resets") << "try ok allies Insert label:7 Home" << QStringList{}
                                      << QStringList{} << "Allies, running, label \"30\", shown"
                                      << "";
-        QTest::newRow("NumLock on") << "numlock start ok allies Insert" << QStringList{}
+        QTest::newRow("NumLock on") << "numlock try ok allies Insert" << QStringList{}
                                     << QStringList{} << "Allies, running, label \"30\", shown"
                                     << "";
         QTest::newRow("Shift+Insert is left to the other program")
-            << "start ok allies shift+Insert" << QStringList{} << QStringList{}
+            << "try ok allies shift+Insert" << QStringList{} << QStringList{}
             << "Allies, stopped, label \"30\", shown"
             << "";
         QTest::newRow("a key held for a second acts once")
-            << "start ok hold:Insert" << QStringList{noTeam} << QStringList{} << idle << "";
+            << "try ok hold:Insert" << QStringList{noTeam} << QStringList{} << idle << "";
         QTest::newRow("a repeating key acts once")
-            << "start ok repeat:Insert" << QStringList{noTeam} << QStringList{} << idle << "";
+            << "try ok repeat:Insert" << QStringList{noTeam} << QStringList{} << idle << "";
 
         QTest::newRow("team key without a team")
-            << "start ok KP_Divide" << QStringList{} << QStringList{"AlliesTeam.wav"}
+            << "try ok KP_Divide" << QStringList{} << QStringList{"AlliesTeam.wav"}
             << "Allies, running, label \"30\", shown"
             << "";
         QTest::newRow("team key with Allies running")
-            << "start ok allies Insert KP_Divide" << QStringList{} << QStringList{"AxisTeam.wav"}
+            << "try ok allies Insert KP_Divide" << QStringList{} << QStringList{"AxisTeam.wav"}
             << "Axis, running, label \"25\", shown"
             << "";
         QTest::newRow("team key twice")
-            << "start ok KP_Divide KP_Divide" << QStringList{}
+            << "try ok KP_Divide KP_Divide" << QStringList{}
             << QStringList{"AlliesTeam.wav", "AxisTeam.wav"} << "Axis, running, label \"25\", shown"
             << "";
 
         QTest::newRow("rotation key with the chooser hidden by Ok")
-            << "start ok KP_Multiply KP_Multiply" << QStringList{}
+            << "try ok KP_Multiply KP_Multiply" << QStringList{}
             << QStringList{"Battery.wav", "Caen.wav"} << idle << "3";
         QTest::newRow("rotation key after the chooser was closed")
-            << "start close KP_Multiply" << QStringList{} << QStringList{} << idle << "";
+            << "try close:frmMapchoose KP_Multiply" << QStringList{} << QStringList{} << idle << "";
         QTest::newRow("rotation key once the chooser is shown again")
-            << "start close menu KP_Multiply" << QStringList{} << QStringList{"Battery.wav"} << idle
-            << "2";
+            << "try close:frmMapchoose menu:mnuChooseMap KP_Multiply" << QStringList{}
+            << QStringList{"Battery.wav"} << idle << "2";
 
         QTest::newRow("keyboard grabbed: Start, Stop and Reset")
-            << "grab start ok allies Insert Prior Home" << QStringList{} << QStringList{}
+            << "grab try ok allies Insert Prior Home" << QStringList{} << QStringList{}
             << "Allies, stopped, label \"30\", shown"
             << "";
         QTest::newRow("keyboard grabbed: team and rotation keys")
-            << "grab start ok KP_Divide KP_Multiply" << QStringList{}
+            << "grab try ok KP_Divide KP_Multiply" << QStringList{}
             << QStringList{"AlliesTeam.wav", "Battery.wav"}
             << "Allies, running, label \"30\", shown"
             << "2";
@@ -166,12 +181,8 @@ private Q_SLOTS:
 
     void keys()
     {
-        QFETCH(QString, script);
-        for (const QString &step : script.split(u' ', Qt::SkipEmptyParts)) {
-            run(step);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        QFETCH(QString, steps);
+        QVERIFY(script->run(steps));
         QTEST(program->messages.texts(), "messages");
         QStringList names;
         for (const QString &path : std::as_const(program->sound.played))
@@ -182,54 +193,31 @@ private Q_SLOTS:
     }
 
 private:
-    void run(const QString &step)
+    enum Press
     {
-        WindowRegistry &windows = program->windows;
-        if (step == u"start") {
-            windows.loadedWindow<frmSplashscreenIMG>()->cmdTry->click();
-        } else if (step == u"ok") {
-            windows.loadedWindow<frmMapchoose>()->cmdOk->click();
-        } else if (step == u"close") {
-            windows.loadedWindow<frmMapchoose>()->close();
-        } else if (step == u"menu") {
-            windows.loadedWindow<frmMain>()->mnuChooseMap->trigger();
-        } else if (step == u"allies") {
-            windows.loadedWindow<frmMain>()->optAlliesTeam->click();
-        } else if (step.startsWith(u"label:")) {
-            windows.loadedWindow<frmMain>()->countdown()->setCount(step.mid(6));
-        } else if (step == u"grab") {
-            QVERIFY(other->grabKeyboard());
-            grabbed = true;
-        } else if (step == u"numlock") {
-            other->tapKeysym(XK_Num_Lock);
-            numLockOn = true;
-            const uint16_t mask = other->modifierMask(XK_Num_Lock);
-            QVERIFY(mask != 0 && (other->keyboardState() & mask));
-        } else {
-            typeKey(step);
-        }
-    }
+        Tapped,
+        Held,     // down for a second
+        Repeated, // three presses without release
+    };
 
     // Types the key while the other client has the keyboard, then lets the
     // hotkey back end handle every event the server has sent it.
-    void typeKey(const QString &step)
+    void typeKey(const QString &name, Qt::KeyboardModifiers modifiers = {}, Press how = Tapped)
     {
-        const QString how = step.contains(u':') ? step.section(u':', 0, 0) : QString();
-        const QString name = step.section(u':', -1).section(u'+', -1);
-        QVERIFY2(keysyms.contains(name), qPrintable("unknown step " + step));
+        QVERIFY2(keysyms.contains(name), qPrintable("no such key: " + name));
         const xcb_keycode_t key = other->keycode(keysyms.value(name));
         QVERIFY(key != 0);
 
         giveTheOtherClientTheFocus();
-        if (how == u"hold") {
+        if (how == Held) {
             other->press(key);
             QTest::qWait(1000);
             other->release(key);
-        } else if (how == u"repeat") {
+        } else if (how == Repeated) {
             for (int i = 0; i < 3; ++i)
                 other->press(key);
             other->release(key);
-        } else if (step.startsWith(u"shift+")) {
+        } else if (modifiers & Qt::ShiftModifier) {
             const xcb_keycode_t shift = other->keycode(XK_Shift_L);
             other->press(shift);
             other->tap(key);
@@ -278,7 +266,8 @@ private:
     }
 
     std::unique_ptr<ProgramFixture> program;
-    std::unique_ptr<OtherClient> other;
+    std::unique_ptr<XDriver> other;
+    std::unique_ptr<WindowScript> script;
     bool grabbed = false;
     bool numLockOn = false;
 };

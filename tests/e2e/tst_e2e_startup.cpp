@@ -1,14 +1,15 @@
 // The real program under the test command's X server, driven as a user
-// drives it: xdotool finds its windows by name, clicks its buttons and types
-// its shortcuts. There is no window manager, so windows are given the focus
-// with "windowfocus --sync".
+// drives it under the test command's window manager: another X client finds
+// its windows by name, clicks its buttons and types its shortcuts through
+// XTEST into the window it gives the focus to.
 
 #include "unprivileged.h"
-#include "xdotool.h"
+#include "xdriver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -17,10 +18,26 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <X11/keysym.h>
 #include <filesystem>
 #include <memory>
 
 namespace {
+
+constexpr int DriverTimeoutMs = 10000;
+
+// Polls until the condition holds or the time is up, the event loop running.
+template <class Condition> bool waitUntil(Condition condition)
+{
+    return QTest::qWaitFor(condition, DriverTimeoutMs);
+}
+
+// The other client that drives the program, for the whole test.
+XDriver &desktop()
+{
+    static XDriver driver;
+    return driver;
+}
 
 // One run of the real program, with its own settings and runtime folders.
 class Program
@@ -50,9 +67,10 @@ public:
     // The program's visible windows whose name matches the pattern.
     QStringList windows(const QString &pattern) const
     {
-        const QString found = xdotool({"search", "--all", "--onlyvisible", "--pid",
-                                       QString::number(m_pid), "--name", pattern});
-        return found.split(u'\n', Qt::SkipEmptyParts);
+        QStringList found;
+        for (xcb_window_t window : desktop().windows(QRegularExpression(pattern), m_pid))
+            found.append(QString::number(window));
+        return found;
     }
 
     QString waitForWindow(const QString &pattern)
@@ -142,13 +160,27 @@ bool asProgramUser(const QStringList &command)
 
 void click(const QString &window, QPoint at)
 {
-    xdotool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()),
-             "click", "1"});
+    desktop().click(window.toUInt(), at.x(), at.y());
 }
 
+// Gives the window the focus and types the keys: "F11", "Return", "ctrl+z".
 void key(const QString &window, const QString &keys)
 {
-    xdotool({"windowfocus", "--sync", window, "key", keys});
+    static const QHash<QString, QList<xcb_keysym_t>> chords{
+        {QStringLiteral("F11"), {XK_F11}},
+        {QStringLiteral("F12"), {XK_F12}},
+        {QStringLiteral("Return"), {XK_Return}},
+        {QStringLiteral("ctrl+z"), {XK_Control_L, XK_z}},
+    };
+    QVERIFY2(chords.contains(keys), qPrintable(keys));
+    desktop().focus(window.toUInt());
+    desktop().chord(chords.value(keys));
+}
+
+// Whether any window of any program has a title with "Vorlent" in it.
+bool anyProgramWindow()
+{
+    return !desktop().windows(QRegularExpression(QStringLiteral("Vorlent"))).isEmpty();
 }
 
 // The rows of the hotkey viewer's text box that show any text: the whole
@@ -181,6 +213,13 @@ private Q_SLOTS:
     {
         QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "needs the test command's X server");
         QVERIFY(QFile::exists(QStringLiteral(VORLENT_EXECUTABLE)));
+        // The program folder, for the runs as an ordinary user.
+        const QStringList files =
+            QStringList{QStringLiteral("vorlent"), QStringLiteral("pictures")} +
+            QStringLiteral(VORLENT_DATA_FILES).split(u',');
+        programCopy = std::make_unique<UnprivilegedCopy>(
+            QFileInfo(QStringLiteral(VORLENT_EXECUTABLE)).path(), files);
+        QVERIFY2(programCopy->error().isEmpty(), qPrintable(programCopy->error()));
     }
 
     void init()
@@ -220,7 +259,7 @@ private Q_SLOTS:
 
         key(main, QStringLiteral("ctrl+z"));
         QVERIFY(program->waitForCleanEnd());
-        QCOMPARE(xdotool({"search", "--name", "Vorlent"}), QString()); // every window gone
+        QVERIFY(!anyProgramWindow()); // every window gone
     }
 
     // A second start is refused while the first runs; the first is untouched.
@@ -251,7 +290,7 @@ private Q_SLOTS:
         QVERIFY(third->windows(refusalName).isEmpty());
         key(main, QStringLiteral("ctrl+z"));
         QVERIFY(third->waitForCleanEnd());
-        QCOMPARE(xdotool({"search", "--name", "Vorlent"}), QString());
+        QVERIFY(!anyProgramWindow());
     }
 
     // Whatever the lock's folder and file are like, the program starts. Where
@@ -340,11 +379,12 @@ private Q_SLOTS:
             }
         }
 
-        Program first(QStringLiteral(VORLENT_EXECUTABLE), environment, true);
+        const QString executable = programCopy->filePath(QStringLiteral("vorlent"));
+        Program first(executable, environment, true);
         const QString splash = first.waitForWindow(splashName);
         QVERIFY(!splash.isEmpty());
         if (unguardedBecause.isEmpty()) {
-            Program second(QStringLiteral(VORLENT_EXECUTABLE), environment, true);
+            Program second(executable, environment, true);
             const QString refusal = second.waitForWindow(refusalName);
             QVERIFY(!refusal.isEmpty());
             key(refusal, QStringLiteral("Return"));
@@ -459,19 +499,16 @@ private:
 
     static bool isCentred(const QString &window)
     {
-        const QString shape = xdotool({"getwindowgeometry", "--shell", window});
-        QMap<QString, int> values;
-        for (const QString &line : shape.split(u'\n')) {
-            const auto parts = line.split(u'=');
-            if (parts.size() == 2)
-                values.insert(parts[0], parts[1].toInt());
-        }
+        const std::optional<XDriver::Area> place = desktop().placeOf(window.toUInt());
+        if (!place)
+            return false;
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const QRect placed(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+        const QRect placed(place->x, place->y, place->width, place->height);
         return placed.size() == QSize(509, 359) &&
                (placed.center() - screen.center()).manhattanLength() <= 1;
     }
 
+    std::unique_ptr<UnprivilegedCopy> programCopy;
     std::unique_ptr<QTemporaryDir> config;
     std::unique_ptr<QTemporaryDir> runtime;
     QProcessEnvironment environment;

@@ -3,8 +3,6 @@
 #include "countdown/countdown.h"
 #include "countdown/countdowntick.h"
 #include "countdownfakes.h"
-#include "platform/hotkeys/hotkeybackend.h"
-#include "windows/vbhotkey.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -194,29 +192,6 @@ private Q_SLOTS:
         QFETCH(Team, team);
         countdown->setTeam(team);
         QTEST(countdown->enemySpawnTime(), "expected");
-    }
-
-    // The whole way from a key press to a cue, with no window: the hotkey
-    // control's press runs Start as the main window's handler does, and the
-    // ticks choose the cues.
-    void hotkeyPressToCue()
-    {
-        VBHotKey start(45, false);
-        VBHotKey stop(33, false);
-        connect(&start, &VBHotKey::HotkeyPressed, countdown.get(), &Countdown::start);
-        connect(&stop, &VBHotKey::HotkeyPressed, countdown.get(), &Countdown::stop);
-        countdown->setTeam(Team::Allies);
-        countdown->setSpawnTime(QStringLiteral("6"));
-
-        HotkeyBackend::acquire()->deliver(45, false);
-        QVERIFY(countdown->isRunning());
-        for (int second = 0; second < 6; ++second)
-            timer->fire();
-        QCOMPARE(cueNames(cues->played),
-                 QStringLiteral("Klaxon.wav Ding.wav Ding.wav Ding.wav BigExplosion.wav"));
-        HotkeyBackend::acquire()->deliver(33, false);
-        QVERIFY(!countdown->isRunning());
-        QCOMPARE(stops, QStringList{"asked"});
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "countdown/countdowntick.h"
+#include "messagetexts.h"
 
 #include <QSet>
 #include <QTest>
@@ -315,10 +316,8 @@ void TestCountdownTick::switchChangesTakeEffectOnTheNextTick()
 
 void TestCountdownTick::cannotCountMessage()
 {
-    QCOMPARE(::cannotCountMessage("99999"),
-             QStringLiteral("Cannot count down from \"99999\": the countdown has been stopped."));
-    QCOMPARE(::cannotCountMessage("-32768"),
-             QStringLiteral("Cannot count down from \"-32768\": the countdown has been stopped."));
+    QCOMPARE(::cannotCountMessage("99999"), MessageTexts::cannotCount("99999"));
+    QCOMPARE(::cannotCountMessage("-32768"), MessageTexts::cannotCount("-32768"));
 }
 
 // What the main window hands to the sound server ahead of a countdown: every

@@ -26,6 +26,12 @@ QString PulseServer::start()
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                        folder.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("HOME"), folder.path());
+    // No session bus: PulseAudio takes the name org.PulseAudio1 on its bus and
+    // ends at once when that name is taken, as it is by the test command's
+    // server and by every other test's. An address that leads nowhere, rather
+    // than none, which libdbus would answer by launching a bus for the display.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + folder.filePath(QStringLiteral("no-bus")));
     server.setProcessEnvironment(environment);
     server.start(
         QStringLiteral("pulseaudio"),

@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 
 // A PulseAudio server of a test's own, with one null sink, listening on a
-// socket in a folder of its own. The test starts it, stops it, kills it or
-// freezes it, and starts it again on the same socket. It runs as the user the
-// test runs as.
+// socket in a folder of its own, on no session bus. The test starts it, stops
+// it, kills it or freezes it, and starts it again on the same socket. It runs
+// as the user the test runs as.
 class PulseServer
 {
 public:

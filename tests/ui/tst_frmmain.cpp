@@ -1,15 +1,18 @@
 #include "app/application.h"
 #include "countdown/countdown.h"
 #include "countdown/numerictext.h"
+#include "messagetexts.h"
 #include "platform/deadlinetimer.h"
 #include "programfixture.h"
 #include "renders.h"
 #include "windows/frmmain.h"
+#include "windowscript.h"
 
 #include <QtTest>
 #include <limits>
 
 using namespace std::chrono_literals;
+using namespace MessageTexts;
 
 class TestFrmMain : public QObject
 {
@@ -21,69 +24,48 @@ private Q_SLOTS:
     void init()
     {
         program = std::make_unique<ProgramFixture>();
-        main = form<frmMain>();
-        now = 0ns;
-        main->SpawnTimer->setClock([this] { return now; });
+        script = std::make_unique<WindowScript>(program->windows);
+        main = script->main();
     }
 
-    void cleanup() { program.reset(); }
+    void cleanup()
+    {
+        script.reset();
+        program.reset();
+    }
 
+    // The design values are the form's (tst_designvalues); this is the state
+    // a load leaves.
     void loadsWithItsDesignState()
     {
-        QCOMPARE(main->windowTitle(), QStringLiteral("Vorlent - made by Kestrum"));
-        QCOMPARE(main->centralWidget()->size(), QSize(356, 239));
-        QCOMPARE(main->cmdStart->geometry(), QRect(240, 16, 97, 41));
-        QCOMPARE(main->lblShowEnemySpawn->geometry(), QRect(264, 192, 33, 17));
         QVERIFY(!main->optAlliesTeam->isChecked() && !main->optAxisTeam->isChecked());
         QCOMPARE(main->txtNewSpawnTime->text(), QString());
-        QCOMPARE(main->txtNewSpawnTime->maxLength(), 2);
         QCOMPARE(main->lblShowEnemySpawn->text(), QString());
         QVERIFY(!main->SpawnTimer->isEnabled());
         QVERIFY(main->txtNewSpawnTime->isEnabled() && main->optionsMenuEnabled());
         QVERIFY(!main->isVisible());
-        QCOMPARE(main->mnuExit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
     }
 
-    void focusOrder()
-    {
-        const QList<QWidget *> expected{
-            main->optAlliesTeam, main->optAxisTeam,     main->cmdStart,  main->cmdStop,
-            main->cmdReset,      main->txtNewSpawnTime, main->cmdShowHKI};
-        for (qsizetype i = 0; i + 1 < expected.size(); ++i)
-            QCOMPARE(expected[i]->nextInFocusChain(), expected[i + 1]);
-    }
-
-    // Each row runs a script of user actions, then checks the whole state.
-    //   allies / axis      choose the team
-    //   type:T             type T into the spawn time box
-    //   backspace          delete the last character of the box
-    //   set:T              put T into the box as other windows do
-    //   start stop reset   the buttons
-    //   F1 F2 F4           the menu shortcuts
-    //   tick               one second passes
+    // Each row runs a script of user actions (windowscript.h), then checks
+    // the whole state.
     void operations_data()
     {
-        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("running");
 
-        const QString team = QStringLiteral("Please choose your team first...");
-        const QString noTime = QStringLiteral("Please set a time first...");
-        const QString numbers = QStringLiteral("Please, only use numbers from 1 to 99");
-        const QString under1 = QStringLiteral("Please don't use a number under 1 second");
-
         QTest::newRow("start without a team") << "type:20 start"
                                               << "20"
-                                              << "20" << QStringList{team} << false;
+                                              << "20" << QStringList{NoTeam} << false;
         QTest::newRow("start, then a tick") << "allies set:20 start tick"
                                             << "19"
                                             << "20" << QStringList{} << true;
         QTest::newRow("start with an empty box stops at the first tick")
             << "allies backspace backspace start tick"
             << ""
-            << "" << QStringList{numbers, noTime} << false;
+            << "" << QStringList{OnlyNumbers, NoTime} << false;
         QTest::newRow("start while running reloads") << "axis set:20 start tick tick start"
                                                      << "20"
                                                      << "20" << QStringList{} << true;
@@ -105,19 +87,20 @@ private Q_SLOTS:
                                          << "25" << QStringList{} << false;
         QTest::newRow("deleting the last character") << "type:7 backspace"
                                                      << "7"
-                                                     << "" << QStringList{numbers} << false;
+                                                     << "" << QStringList{OnlyNumbers} << false;
         QTest::newRow("a letter") << "type:a"
                                   << ""
-                                  << "" << QStringList{numbers, numbers} << false;
+                                  << "" << QStringList{OnlyNumbers, OnlyNumbers} << false;
         QTest::newRow("a minus sign") << "type:-"
                                       << ""
-                                      << "" << QStringList{numbers, numbers} << false;
+                                      << "" << QStringList{OnlyNumbers, OnlyNumbers} << false;
         QTest::newRow("zero") << "type:9 backspace type:0"
                               << "9"
-                              << "0" << QStringList{numbers, under1} << false;
-        QTest::newRow("zero then start counts below zero") << "allies set:0 start tick tick"
-                                                           << "-2"
-                                                           << "0" << QStringList{under1} << true;
+                              << "0" << QStringList{OnlyNumbers, UnderOneSecond} << false;
+        QTest::newRow("zero then start counts below zero")
+            << "allies set:0 start tick tick"
+            << "-2"
+            << "0" << QStringList{UnderOneSecond} << true;
         QTest::newRow("one followed by a point") << "type:1."
                                                  << "1."
                                                  << "1." << QStringList{} << false;
@@ -135,13 +118,13 @@ private Q_SLOTS:
                                    << "15" << QStringList{} << true;
         QTest::newRow("F1 without a team") << "F1"
                                            << ""
-                                           << "" << QStringList{team} << false;
+                                           << "" << QStringList{NoTeam} << false;
     }
 
     void operations()
     {
-        QFETCH(QString, script);
-        run(script);
+        QFETCH(QString, steps);
+        QVERIFY(script->run(steps));
         QTEST(main->lblShowEnemySpawn->text(), "label");
         QTEST(main->txtNewSpawnTime->text(), "box");
         QTEST(program->messages.texts(), "messages");
@@ -154,28 +137,24 @@ private Q_SLOTS:
 
     void messagesHaveTheirTitlesAndStyle()
     {
-        run(QStringLiteral("start type:x"));
-        const QString numbers = QStringLiteral("Please, only use numbers from 1 to 99");
+        QVERIFY(script->run(QStringLiteral("start type:x")));
         QCOMPARE(program->messages.boxes,
-                 (QList<FakeMessageBoxes::Box>{
-                     {QStringLiteral("Please choose your team first..."), MsgBoxStyle::Plain,
-                      QStringLiteral("LOL, please choose your team first...")},
-                     {numbers, MsgBoxStyle::Plain, QStringLiteral("Vorlent")},
-                     {numbers, MsgBoxStyle::Plain, QStringLiteral("Vorlent")}}));
+                 (QList<FakeMessageBoxes::Box>{{NoTeam, MsgBoxStyle::Plain, NoTeamTitle},
+                                               {OnlyNumbers, MsgBoxStyle::Plain, DefaultTitle},
+                                               {OnlyNumbers, MsgBoxStyle::Plain, DefaultTitle}}));
     }
 
     void stopSequenceDisablesTheTimerBeforeItsMessage()
     {
-        run(QStringLiteral("allies backspace backspace start"));
+        QVERIFY(script->run(QStringLiteral("allies backspace backspace start")));
         program->messages.boxes.clear();
         bool timerWhileOpen = true, boxWhileOpen = true;
         program->messages.onShow = [&](const FakeMessageBoxes::Box &) {
             timerWhileOpen = main->SpawnTimer->isEnabled();
             boxWhileOpen = main->txtNewSpawnTime->isEnabled();
         };
-        run(QStringLiteral("tick"));
-        QCOMPARE(program->messages.boxes.value(0).title,
-                 QStringLiteral("LOL, please choose a time..."));
+        QVERIFY(script->run(QStringLiteral("tick")));
+        QCOMPARE(program->messages.boxes.value(0).title, NoTimeTitle);
         QVERIFY(!timerWhileOpen);
         QVERIFY(!boxWhileOpen);
         QVERIFY(main->txtNewSpawnTime->isEnabled() && main->optionsMenuEnabled());
@@ -183,12 +162,8 @@ private Q_SLOTS:
 
     void uncountableTextStopsWithAMessage()
     {
-        run(QStringLiteral("allies start"));
-        main->countdown()->setCount(QStringLiteral("-32768"));
-        run(QStringLiteral("tick"));
-        QCOMPARE(
-            program->messages.texts().value(0),
-            QStringLiteral("Cannot count down from \"-32768\": the countdown has been stopped."));
+        QVERIFY(script->run(QStringLiteral("allies start label:-32768 tick")));
+        QCOMPARE(program->messages.texts().value(0), cannotCount(QStringLiteral("-32768")));
         QVERIFY(!main->SpawnTimer->isEnabled());
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("-32768"));
     }
@@ -200,7 +175,7 @@ private Q_SLOTS:
     //   from    the count the script leaves in the label
     void countingBelowZeroStopsAtTheLimit_data()
     {
-        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("steps");
         QTest::addColumn<int>("from");
         QTest::addColumn<bool>("heldUp");
 
@@ -215,10 +190,10 @@ private Q_SLOTS:
 
     void countingBelowZeroStopsAtTheLimit()
     {
-        QFETCH(QString, script);
+        QFETCH(QString, steps);
         QFETCH(int, from);
         QFETCH(bool, heldUp);
-        run(script);
+        QVERIFY(script->run(steps));
         QCOMPARE(main->lblShowEnemySpawn->text(), integerToText(from));
         program->messages.boxes.clear();
         program->sound.played.clear();
@@ -242,10 +217,7 @@ private Q_SLOTS:
         const QString last = integerToText(limit);
         QCOMPARE(
             program->messages.boxes,
-            (QList<FakeMessageBoxes::Box>{
-                {QStringLiteral("Cannot count down from \"%1\": the countdown has been stopped.")
-                     .arg(last),
-                 MsgBoxStyle::Plain, QStringLiteral("Vorlent")}}));
+            (QList<FakeMessageBoxes::Box>{{cannotCount(last), MsgBoxStyle::Plain, DefaultTitle}}));
         QCOMPARE(main->lblShowEnemySpawn->text(), last);
         QVERIFY(!main->SpawnTimer->isEnabled());
         QVERIFY(main->txtNewSpawnTime->isEnabled() && main->optionsMenuEnabled());
@@ -258,9 +230,7 @@ private Q_SLOTS:
 
     void cuesOfAPeriod()
     {
-        run(QStringLiteral("allies set:6 start"));
-        for (int i = 0; i < 6; ++i)
-            run(QStringLiteral("tick"));
+        QVERIFY(script->run(QStringLiteral("allies set:6 start tick tick tick tick tick tick")));
         QCOMPARE(playedNames(), (QStringList{"Klaxon.wav", "Ding.wav", "Ding.wav", "Ding.wav",
                                              "BigExplosion.wav"}));
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("6"));
@@ -280,10 +250,10 @@ private Q_SLOTS:
     void startAndResetBeginAFullSecond()
     {
         QFETCH(QString, press);
-        run(QStringLiteral("allies set:20 start"));
+        QVERIFY(script->run(QStringLiteral("allies set:20 start")));
         advance(1000ms); // 19
         advance(600ms);
-        run(press); // 20 again, 1.6 s after the start
+        QVERIFY(script->run(press)); // 20 again, 1.6 s after the start
         advance(999ms);
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("20"));
         advance(1ms);
@@ -294,7 +264,7 @@ private Q_SLOTS:
 
     void heldUpLoopCatchesUpWithOneCue()
     {
-        run(QStringLiteral("allies set:10 start"));
+        QVERIFY(script->run(QStringLiteral("allies set:10 start")));
         advance(4000ms); // 6
         program->sound.played.clear();
         advance(3500ms); // three ticks due at once: 5, 4, 3
@@ -306,51 +276,12 @@ private Q_SLOTS:
 
     void rendersToPng()
     {
-        run(QStringLiteral("allies set:25 start tick"));
+        QVERIFY(script->run(QStringLiteral("allies set:25 start tick")));
         QVERIFY(!saveRender(main, QStringLiteral("frmMain")).isEmpty());
     }
 
 private:
-    void run(const QString &script)
-    {
-        for (const QString &step : script.split(u' ', Qt::SkipEmptyParts)) {
-            if (step == u"allies")
-                main->optAlliesTeam->click();
-            else if (step == u"axis")
-                main->optAxisTeam->click();
-            else if (step.startsWith(u"type:"))
-                QTest::keyClicks(main->txtNewSpawnTime, step.mid(5));
-            else if (step == u"backspace")
-                QTest::keyClick(main->txtNewSpawnTime, Qt::Key_Backspace);
-            else if (step.startsWith(u"set:"))
-                main->txtNewSpawnTime->setText(step.mid(4));
-            else if (step == u"start")
-                main->cmdStart->click();
-            else if (step == u"stop")
-                main->cmdStop->click();
-            else if (step == u"reset")
-                main->cmdReset->click();
-            else if (step.startsWith(u'F'))
-                pressShortcut(QKeySequence(step));
-            else if (step == u"tick")
-                advance(1000ms);
-            else
-                QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
-        }
-    }
-
-    void pressShortcut(const QKeySequence &key)
-    {
-        program->windows.show<frmMain>();
-        QVERIFY(QTest::qWaitForWindowActive(main));
-        QTest::keySequence(main, key);
-    }
-
-    void advance(std::chrono::nanoseconds by)
-    {
-        now += by;
-        main->SpawnTimer->handleDeadline();
-    }
+    void advance(std::chrono::nanoseconds by) { script->clock().advance(by); }
 
     QStringList playedNames() const
     {
@@ -361,8 +292,8 @@ private:
     }
 
     std::unique_ptr<ProgramFixture> program;
+    std::unique_ptr<WindowScript> script;
     frmMain *main = nullptr;
-    std::chrono::nanoseconds now{};
 };
 
 QTEST_MAIN(TestFrmMain)

@@ -1,7 +1,10 @@
 #include "app/application.h"
-#include "programfixture.h"
 #include "artwork/artwork.h"
+#include "countdown/numerictext.h"
+#include "presets/presets.h"
+#include "programfixture.h"
 #include "renders.h"
+#include "settings/settingsstore.h"
 #include "windows/frmmain.h"
 #include "windows/frmmapchoose.h"
 #include "windows/frmoptionsmenu.h"
@@ -32,29 +35,15 @@ private Q_SLOTS:
 
     void designValues()
     {
+        // The form's values are tested by tst_designvalues; these the window
+        // sets itself.
         frmMapchoose *chooser = form<frmMapchoose>();
-        QCOMPARE(chooser->windowTitle(), QStringLiteral("Vorlent - Choose map"));
-        QCOMPARE(chooser->size(), QSize(440, 156));
-        QCOMPARE(chooser->minimumSize(), chooser->maximumSize());
         QVERIFY(!(chooser->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(chooser->windowFlags() & Qt::WindowMinimizeButtonHint);
-        QCOMPARE(chooser->palette().color(QPalette::Window), QColor(255, 224, 192));
-        QCOMPARE(chooser->cbbChooseMap->geometry(), QRect(216, 8, 217, 21));
-        QCOMPARE(chooser->Label1->text(),
-                 QStringLiteral("Just press \"OK\"-button to load previous settings"));
-        QVERIFY(chooser->Label1->font().bold() && chooser->Label1->font().italic());
-        QCOMPARE(chooser->Image1->geometry(), QRect(0, 112, 36, 36));
         QCOMPARE(chooser->Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
                  programIcon().convertToFormat(QImage::Format_RGB32));
-        QVERIFY(chooser->optStandard->isChecked());
-        QVERIFY(chooser->cbbChooseMap->isEditable());
         QCOMPARE(chooser->cbbChooseMap->currentText(), QString());
         QVERIFY(!chooser->isVisible());
-
-        const QList<QWidget *> order{chooser->opt6vs6, chooser->opt3vs3, chooser->optStandard,
-                                     chooser->cbbChooseMap, chooser->cmdOk};
-        for (qsizetype i = 0; i + 1 < order.size(); ++i)
-            QCOMPARE(nextTabStop(order[i]), order[i + 1]);
     }
 
     // Each list, added in its own order, is shown sorted without case.
@@ -331,6 +320,74 @@ private Q_SLOTS:
         QVERIFY(!saveRender(chooser, QStringLiteral("frmMapchoose")).isEmpty());
     }
 
+    // Every text of the presets fuzz corpus (fuzz/corpus/presets: the first
+    // line names the team, the rest is the text) put into the combo box as
+    // the rotation puts it: a text of five fields or more gives the two
+    // defaults fields 2 and 4, as far as the boxes take them, stores them and
+    // hands the enemy's default to the spawn time box when a team is chosen;
+    // a shorter text changes nothing.
+    void presetTextsOfTheFuzzCorpus_data()
+    {
+        QTest::addColumn<QString>("team");
+        QTest::addColumn<QString>("text");
+        const QDir corpus(QStringLiteral(VORLENT_PRESETS_CORPUS));
+        const QFileInfoList files = corpus.entryInfoList(QDir::Files, QDir::Name);
+        QVERIFY(!files.isEmpty());
+        for (const QFileInfo &file : files) {
+            QFile input(file.filePath());
+            QVERIFY(input.open(QIODevice::ReadOnly));
+            const QByteArray bytes = input.readAll();
+            const qsizetype end = bytes.indexOf('\n');
+            QTest::newRow(qPrintable(file.fileName()))
+                << (end < 0 ? QString() : QString::fromUtf8(bytes.left(end)))
+                << QString::fromUtf8(end < 0 ? bytes : bytes.mid(end + 1));
+        }
+    }
+
+    void presetTextsOfTheFuzzCorpus()
+    {
+        QFETCH(QString, team);
+        QFETCH(QString, text);
+        frmMapchoose *chooser = form<frmMapchoose>();
+        frmOptionsmenu *options = form<frmOptionsmenu>();
+        frmMain *main = form<frmMain>();
+        main->txtNewSpawnTime->setText(QStringLiteral("12"));
+        if (team == u"allies")
+            main->optAlliesTeam->click();
+        else if (team == u"axis")
+            main->optAxisTeam->click();
+        const QString allies = options->txtAlliesSpawndef->text();
+        const QString axis = options->txtAxisSpawndef->text();
+        const QString spawnTime = main->txtNewSpawnTime->text();
+        const QString countdown = main->lblShowEnemySpawn->text();
+        program->settings.writes.clear();
+
+        chooser->cbbChooseMap->setEditText(text);
+        QCOMPARE(chooser->cbbChooseMap->currentText(), text);
+        const QStringList fields = presetFields(text);
+        if (fields.size() < 5) {
+            QVERIFY(program->messages.boxes.isEmpty());
+            QCOMPARE(options->txtAlliesSpawndef->text(), allies);
+            QCOMPARE(options->txtAxisSpawndef->text(), axis);
+            QVERIFY(program->settings.writes.isEmpty());
+            QCOMPARE(main->txtNewSpawnTime->text(), spawnTime);
+            QCOMPARE(main->lblShowEnemySpawn->text(), countdown);
+            return;
+        }
+        const QString newAllies = options->txtAlliesSpawndef->text();
+        const QString newAxis = options->txtAxisSpawndef->text();
+        QCOMPARE(newAllies, fields[2].left(options->txtAlliesSpawndef->maxLength()));
+        QCOMPARE(newAxis, fields[4].left(options->txtAxisSpawndef->maxLength()));
+        QCOMPARE(ReadSetting(SettingKeys::Alliesspw), newAllies);
+        QCOMPARE(ReadSetting(SettingKeys::Axisspw), newAxis);
+        if (team != u"allies" && team != u"axis") {
+            QCOMPARE(main->txtNewSpawnTime->text(), spawnTime);
+        } else {
+            const QString enemy = team == u"allies" ? newAxis : newAllies;
+            QCOMPARE(main->txtNewSpawnTime->text(), isNumeric(enemy) ? enemy : QString());
+        }
+    }
+
 private:
     void run(frmMapchoose *chooser, const QString &action)
     {
@@ -370,15 +427,6 @@ private:
         for (int i = 0; i < chooser->cbbChooseMap->count(); ++i)
             texts.append(chooser->cbbChooseMap->itemText(i));
         return texts;
-    }
-
-    static QWidget *nextTabStop(QWidget *widget)
-    {
-        QWidget *next = widget->nextInFocusChain();
-        // The combo box's own text field is part of it.
-        while (!(next->focusPolicy() & Qt::TabFocus) || widget->isAncestorOf(next))
-            next = next->nextInFocusChain();
-        return next;
     }
 
     std::unique_ptr<ProgramFixture> program;

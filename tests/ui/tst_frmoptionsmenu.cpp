@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "fakeclock.h"
 #include "platform/deadlinetimer.h"
 #include "programfixture.h"
 #include "renders.h"
@@ -39,34 +40,11 @@ private Q_SLOTS:
 
     void designValues()
     {
+        // The form's values are tested by tst_designvalues; the border is
+        // the window's own.
         frmOptionsmenu *options = form<frmOptionsmenu>();
-        QCOMPARE(options->windowTitle(), QStringLiteral("Options - Default"));
-        QCOMPARE(options->size(), QSize(312, 213));
-        QCOMPARE(options->minimumSize(), options->maximumSize());
         QVERIFY(!(options->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(options->windowFlags() & Qt::WindowMinimizeButtonHint);
-        QCOMPARE(options->palette().color(QPalette::Window), QColor(128, 255, 255));
-        QCOMPARE(options->Check3->geometry(), QRect(8, 88, 17, 17));
-        QCOMPARE(options->Warning3s->text(),
-                 QStringLiteral("Give warning-sound at  3 sec. from spawn"));
-        QCOMPARE(options->Lblsec2->geometry(), QRect(152, 187, 25, 17));
-        QCOMPARE(options->Installdef->geometry(), QRect(184, 160, 121, 49));
-        QVERIFY(!options->LblInfo->isEnabled());
-        QCOMPARE(options->txtAlliesSpawndef->maxLength(), 2);
-        QCOMPARE(options->txtAxisSpawndef->maxLength(), 2);
-        QVERIFY(!options->Saveoptions->autoDefault() && !options->Installdef->autoDefault());
-
-        const QList<QWidget *> order{options->Check1,
-                                     options->Check2,
-                                     options->Check3,
-                                     options->Check4,
-                                     options->txtAlliesSpawndef,
-                                     options->txtAxisSpawndef,
-                                     options->Installdef,
-                                     options->Check5,
-                                     options->Saveoptions};
-        for (qsizetype i = 0; i + 1 < order.size(); ++i)
-            QCOMPARE(nextTabStop(order[i]), order[i + 1]);
     }
 
     // The load handler: what it shows and what it writes back.
@@ -363,14 +341,6 @@ private:
         QTest::keySequence(main, QKeySequence(key));
     }
 
-    static QWidget *nextTabStop(QWidget *widget)
-    {
-        QWidget *next = widget->nextInFocusChain();
-        while (!(next->focusPolicy() & Qt::TabFocus))
-            next = next->nextInFocusChain();
-        return next;
-    }
-
     static Values checkValues(frmOptionsmenu *options)
     {
         Values values;
@@ -382,18 +352,14 @@ private:
     void startCountdown(const QString &spawnTime)
     {
         frmMain *main = form<frmMain>();
-        main->SpawnTimer->setClock([this] { return now; });
+        clock.drive(main->SpawnTimer);
         main->optAxisTeam->setChecked(true);
         main->txtNewSpawnTime->setText(spawnTime);
         main->cmdStart->click();
         program->sound.played.clear();
     }
 
-    void tick()
-    {
-        now += 1000ms;
-        form<frmMain>()->SpawnTimer->handleDeadline();
-    }
+    void tick() { clock.advance(1000ms); }
 
     QStringList playedNames() const
     {
@@ -404,7 +370,7 @@ private:
     }
 
     std::unique_ptr<ProgramFixture> program;
-    std::chrono::nanoseconds now{};
+    FakeClock clock;
 };
 
 QTEST_MAIN(TestFrmOptionsmenu)

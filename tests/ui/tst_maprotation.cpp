@@ -8,6 +8,7 @@
 #include "windows/frmmapchoose.h"
 #include "windows/frmoptionsmenu.h"
 #include "windows/vbhotkey.h"
+#include "windowscript.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -21,8 +22,25 @@ class TestMapRotation : public QObject
 
 private Q_SLOTS:
     void initTestCase() { setUpApplication(*qApp); }
-    void init() { program = std::make_unique<ProgramFixture>(); }
-    void cleanup() { program.reset(); }
+    void init()
+    {
+        program = std::make_unique<ProgramFixture>();
+        // The chooser's modes and its rotation hotkey, its signal emitted.
+        script = std::make_unique<WindowScript>(program->windows);
+        script->define(QStringLiteral("press"), [this](const QString &) { press(); });
+        script->define(QStringLiteral("6vs6"),
+                       [](const QString &) { form<frmMapchoose>()->opt6vs6->click(); });
+        script->define(QStringLiteral("3vs3"),
+                       [](const QString &) { form<frmMapchoose>()->opt3vs3->click(); });
+        script->define(QStringLiteral("standard"),
+                       [](const QString &) { form<frmMapchoose>()->optStandard->click(); });
+    }
+
+    void cleanup()
+    {
+        script.reset();
+        program.reset();
+    }
 
     void hotkeyLivesAndDiesWithTheChooser()
     {
@@ -82,7 +100,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QStringList, sounds);
         frmMapchoose *chooser = form<frmMapchoose>();
-        run(mode);
+        QVERIFY(script->run(mode));
         const QStringList shown = items(chooser);
         QCOMPARE(shown.size(), sounds.size());
         frmOptionsmenu *options = form<frmOptionsmenu>();
@@ -105,14 +123,14 @@ private Q_SLOTS:
     }
 
     // stored   the settings before the first step
-    // script   steps: 6vs6, 3vs3, standard (select the mode), press
+    // steps    6vs6, 3vs3, standard (select the mode), press
     // sounds   every announcement
     // text     the combo box's text at the end
     // disk     the whole section "Settings" of the file at the end
     void rotation_data()
     {
         QTest::addColumn<Values>("stored");
-        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("steps");
         QTest::addColumn<QStringList>("sounds");
         QTest::addColumn<QString>("text");
         QTest::addColumn<Values>("disk");
@@ -180,10 +198,10 @@ private Q_SLOTS:
     void rotation()
     {
         QFETCH(Values, stored);
-        QFETCH(QString, script);
+        QFETCH(QString, steps);
         program->settings.store(stored);
         frmMapchoose *chooser = form<frmMapchoose>();
-        run(script);
+        QVERIFY(script->run(steps));
         QTEST(playedNames(), "sounds");
         QTEST(chooser->cbbChooseMap->currentText(), "text");
         QTEST(program->settings.onDisk(), "disk");
@@ -252,7 +270,7 @@ private Q_SLOTS:
         else if (team.isEmpty())
             form<frmMain>();
         QCOMPARE(program->windows.isLoaded<frmMain>(), team != u"unloaded");
-        run(QStringLiteral("3vs3 press"));
+        QVERIFY(script->run(QStringLiteral("3vs3 press")));
 
         QCOMPARE(playedNames(), QStringList{"Et_beach.wav"});
         frmMain *main = program->windows.loadedWindow<frmMain>();
@@ -269,23 +287,6 @@ private Q_SLOTS:
 
 private:
     void press() { Q_EMIT form<frmMapchoose>()->HKMapSwitch->HotkeyPressed(); }
-
-    void run(const QString &script)
-    {
-        frmMapchoose *chooser = form<frmMapchoose>();
-        for (const QString &step : script.split(u' ', Qt::SkipEmptyParts)) {
-            if (step == u"press")
-                press();
-            else if (step == u"6vs6")
-                chooser->opt6vs6->click();
-            else if (step == u"3vs3")
-                chooser->opt3vs3->click();
-            else if (step == u"standard")
-                chooser->optStandard->click();
-            else
-                QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
-        }
-    }
 
     QStringList playedNames() const
     {
@@ -304,6 +305,7 @@ private:
     }
 
     std::unique_ptr<ProgramFixture> program;
+    std::unique_ptr<WindowScript> script;
 };
 
 QTEST_MAIN(TestMapRotation)

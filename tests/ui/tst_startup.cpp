@@ -1,4 +1,6 @@
 #include "app/application.h"
+#include "fakeinstanceguard.h"
+#include "messagetexts.h"
 #include "platform/deadlinetimer.h"
 #include "platform/lockfileguard.h"
 #include "platform/programend.h"
@@ -12,6 +14,7 @@
 #include "windows/frmmapchoose.h"
 #include "windows/frmoptionsmenu.h"
 #include "windows/frmsplashscreenimg.h"
+#include "windowscript.h"
 
 #include <QFile>
 #include <QScreen>
@@ -22,22 +25,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Answers the single-instance question as the test says. Installed for its
-// lifetime.
-class FakeInstanceGuard final : public InstanceGuard
-{
-public:
-    FakeInstanceGuard() { setInstanceGuard(this); }
-    ~FakeInstanceGuard() override { setInstanceGuard(nullptr); }
-    bool anotherInstanceRunning() override
-    {
-        ++asked;
-        return running;
-    }
-    bool running = false;
-    int asked = 0;
-};
 
 // Writes hide events of the program's windows into a log, in order: a window
 // that is unloaded is hidden at once.
@@ -95,10 +82,12 @@ private Q_SLOTS:
         // loading that window writes at once: a load shows as a write.
         program->settings.store({{QStringLiteral("Alliesspw"), QStringLiteral("20")}});
         guard = new FakeInstanceGuard;
+        script = std::make_unique<WindowScript>(program->windows);
     }
 
     void cleanup()
     {
+        script.reset();
         program.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete guard;
@@ -111,19 +100,12 @@ private Q_SLOTS:
         auto *splash = start();
         QCOMPARE(guard->asked, 1);
         QVERIFY(splash->isVisible());
-        QCOMPARE(splash->windowTitle(), QStringLiteral("Starting  Vorlent - please wait..."));
+        // The form's design values are tested by tst_designvalues; these the
+        // window sets itself.
         QCOMPARE(splash->windowType(), Qt::SplashScreen);
         QVERIFY(splash->windowFlags() & Qt::FramelessWindowHint);
-        QCOMPARE(splash->size(), QSize(509, 359));
-        QCOMPARE(splash->minimumSize(), splash->maximumSize());
-        QCOMPARE(splash->palette().color(QPalette::Window), QColor(0, 128, 0));
         QCOMPARE(splash->geometry().center(), splash->screen()->geometry().center());
-        QCOMPARE(splash->Image1->geometry(), QRect(48, 24, 419, 300));
         QCOMPARE(splash->Image1->pixmap().size(), QSize(419, 300));
-        QCOMPARE(splash->cmdTry->geometry(), QRect(360, 264, 97, 33));
-        QCOMPARE(splash->cmdTry->text(), QStringLiteral("Start"));
-        QCOMPARE(splash->cmdExit->geometry(), QRect(360, 304, 97, 33));
-        QCOMPARE(splash->cmdExit->text(), QStringLiteral("Exit"));
         // The buttons lie over the picture and are drawn above it.
         QVERIFY(splash->childAt(408, 280) == splash->cmdTry);
 
@@ -146,16 +128,13 @@ private Q_SLOTS:
     void startThroughChooserToMainWindow()
     {
         QFETCH(bool, closeChooser);
-        start()->cmdTry->click();
+        QVERIFY(script->run(QStringLiteral("try")));
         QCOMPARE(loadedWindows(), QStringList{"frmMapchoose"});
         QCOMPARE(visibleWindows(), QStringList{"frmMapchoose"});
         QVERIFY(!program->windows.hasEnded());
 
-        auto *chooser = program->windows.loadedWindow<frmMapchoose>();
-        if (closeChooser)
-            chooser->close();
-        else
-            chooser->cmdOk->click();
+        QVERIFY(script->run(closeChooser ? QStringLiteral("close:frmMapchoose")
+                                         : QStringLiteral("ok")));
         QCOMPARE(visibleWindows(), QStringList{"frmMain"});
         const QStringList loaded =
             closeChooser ? QStringList{"frmMain"} : QStringList{"frmMapchoose", "frmMain"};
@@ -168,7 +147,7 @@ private Q_SLOTS:
 
     void exitOnSplashLoadsNothingElse()
     {
-        start()->cmdExit->click();
+        QVERIFY(script->run(QStringLiteral("splash click:cmdExit")));
         QVERIFY(program->windows.hasEnded());
         QVERIFY(programHasEnded());
         QCOMPARE(windowsMade(), QStringList{"frmSplashscreenIMG"});
@@ -179,7 +158,7 @@ private Q_SLOTS:
 
     void closingTheSplashWindowEnds()
     {
-        start()->close();
+        QVERIFY(script->run(QStringLiteral("splash close:frmSplashscreenIMG")));
         QVERIFY(program->windows.hasEnded());
         QCOMPARE(windowsMade(), QStringList{"frmSplashscreenIMG"});
     }
@@ -191,12 +170,11 @@ private Q_SLOTS:
         program->messages.onShow = [&](const FakeMessageBoxes::Box &) {
             whileOpen = visibleWindows();
         };
-        program->windows.show<frmSplashscreenIMG>();
+        QVERIFY(script->run(QStringLiteral("splash")));
 
         QCOMPARE(program->messages.boxes,
-                 (QList<FakeMessageBoxes::Box>{
-                     {QStringLiteral("This program is already running !"), MsgBoxStyle::Critical,
-                      QStringLiteral("Error Vorlent - Already running")}}));
+                 (QList<FakeMessageBoxes::Box>{{MessageTexts::AlreadyRunning, MsgBoxStyle::Critical,
+                                                MessageTexts::AlreadyRunningTitle}}));
         QCOMPARE(whileOpen, QStringList{});
         QVERIFY(program->windows.hasEnded());
         QCOMPARE(windowsMade(), QStringList{"frmSplashscreenIMG"});
@@ -205,35 +183,36 @@ private Q_SLOTS:
     }
 
     // The exit routine from a running program, by File > "Exit" (Ctrl+Z) or
-    // by closing the main window, with other windows open or not.
-    //   ok         the chooser's "Ok" (after "Start")
-    //   options about howto hotkeys   open those windows from the main window
-    //   splash     load and show the splash window again (only a test can)
+    // by closing the main window, with other windows open or not. The steps
+    // (windowscript.h) open windows from the main window by their shortcuts
+    // (F6 options, F8 chooser, F9 how to use, F12 About) and its "Show Hotkey
+    // Info" button; "splash" loads and shows the splash window again (only a
+    // test can).
     void exitRoutine_data()
     {
-        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("steps");
         QTest::addColumn<bool>("closeMain");
         QTest::addColumn<QStringList>("hideOrder");
 
         QTest::newRow("File > Exit with the chooser hidden after Ok")
-            << "ok" << false << QStringList{"frmMain"};
+            << "try ok" << false << QStringList{"frmMain"};
         QTest::newRow("Ctrl+Z with the viewers open")
-            << "ok howto hotkeys" << false
+            << "try ok F9 click:cmdShowHKI" << false
             << QStringList{"frmHowToUse", "frmHotkeyInfo", "frmMain"};
         QTest::newRow("closing the main window with options, About and both viewers open")
-            << "ok options about howto hotkeys" << true
+            << "try ok F6 F12 F9 click:cmdShowHKI" << true
             << QStringList{"frmAbout", "frmHowToUse", "frmOptionsmenu", "frmHotkeyInfo", "frmMain"};
         QTest::newRow("every window open, in the exit order")
-            << "ok chooser options about howto hotkeys splash" << false
+            << "try ok F8 F6 F12 F9 click:cmdShowHKI splash" << false
             << QStringList{"frmAbout",      "frmHowToUse",  "frmOptionsmenu", "frmSplashscreenIMG",
                            "frmHotkeyInfo", "frmMapchoose", "frmMain"};
     }
 
     void exitRoutine()
     {
-        QFETCH(QString, script);
+        QFETCH(QString, steps);
         QFETCH(bool, closeMain);
-        run(script);
+        QVERIFY(script->run(steps));
         auto *main = program->windows.loadedWindow<frmMain>();
         QVERIFY(main && main->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -243,11 +222,8 @@ private Q_SLOTS:
         HideLog log;
         for (QWidget *widget : QApplication::topLevelWidgets())
             widget->installEventFilter(&log);
-        if (closeMain) {
-            main->close();
-        } else {
-            pressInMain(QKeySequence(QStringLiteral("Ctrl+Z")));
-        }
+        QVERIFY(
+            script->run(closeMain ? QStringLiteral("close:frmMain") : QStringLiteral("Ctrl+Z")));
 
         QVERIFY(program->windows.hasEnded());
         QVERIFY(programHasEnded());
@@ -265,22 +241,14 @@ private Q_SLOTS:
     // a window loads nothing.
     void nothingRunsAfterTheEnd()
     {
-        run(QStringLiteral("ok options"));
+        QVERIFY(script->run(QStringLiteral("try ok F6 axis set:11 start tick")));
         auto *main = program->windows.loadedWindow<frmMain>();
-        auto now = 0ns;
-        main->SpawnTimer->setClock([&now] { return now; });
-        main->optAxisTeam->click();
-        main->txtNewSpawnTime->setText(QStringLiteral("11"));
-        main->cmdStart->click();
-        now += 1000ms;
-        main->SpawnTimer->handleDeadline();
         QCOMPARE(program->sound.played.size(), 1); // the warning at 10
         const auto writesBefore = program->settings.writes.size();
 
         main->mnuExit->trigger();
 
-        now += 5000ms;
-        main->SpawnTimer->handleDeadline();
+        script->clock().advance(5000ms);
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("10"));
         PlayWav(QStringLiteral("/nowhere/Warning.wav"));
         QCOMPARE(program->sound.played.size(), 1);
@@ -371,38 +339,6 @@ private:
         return program->windows.loadedWindow<frmSplashscreenIMG>();
     }
 
-    void run(const QString &script)
-    {
-        for (const QString &step : script.split(u' ', Qt::SkipEmptyParts)) {
-            if (step == u"ok") {
-                start()->cmdTry->click();
-                program->windows.loadedWindow<frmMapchoose>()->cmdOk->click();
-            } else if (step == u"chooser") {
-                pressInMain(QKeySequence(Qt::Key_F8));
-            } else if (step == u"options") {
-                pressInMain(QKeySequence(Qt::Key_F6));
-            } else if (step == u"about") {
-                pressInMain(QKeySequence(Qt::Key_F12));
-            } else if (step == u"howto") {
-                pressInMain(QKeySequence(Qt::Key_F9));
-            } else if (step == u"hotkeys") {
-                program->windows.loadedWindow<frmMain>()->cmdShowHKI->click();
-            } else if (step == u"splash") {
-                program->windows.show<frmSplashscreenIMG>();
-            } else {
-                QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
-            }
-        }
-    }
-
-    void pressInMain(const QKeySequence &key)
-    {
-        auto *main = program->windows.loadedWindow<frmMain>();
-        main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main));
-        QTest::keySequence(main, key);
-    }
-
     // The program's windows that are loaded now, in the exit order.
     QStringList loadedWindows() const
     {
@@ -422,6 +358,7 @@ private:
 
     FakeInstanceGuard *guard = nullptr;
     std::unique_ptr<ProgramFixture> program;
+    std::unique_ptr<WindowScript> script;
 };
 
 QTEST_MAIN(TestStartup)

@@ -2,22 +2,18 @@
 // Stop and Reset act as their buttons, and the team key switches the team,
 // announces it, loads the new enemy's default and restarts the countdown.
 #include "app/application.h"
+#include "messagetexts.h"
 #include "platform/deadlinetimer.h"
 #include "programfixture.h"
 #include "windows/frmmain.h"
 #include "windows/frmoptionsmenu.h"
 #include "windows/vbhotkey.h"
+#include "windowscript.h"
 
 #include <QtTest>
 
 using namespace std::chrono_literals;
-
-namespace {
-const QString numbers = QStringLiteral("Please, only use numbers from 1 to 99");
-const QString under1 = QStringLiteral("Please don't use a number under 1 second");
-const QString noTeam = QStringLiteral("Please choose your team first...");
-const QString noTime = QStringLiteral("Please set a time first...");
-} // namespace
+using namespace MessageTexts;
 
 class TestTeamSwitch : public QObject
 {
@@ -36,12 +32,15 @@ private Q_SLOTS:
                                                                    : QStringLiteral(" [stopped]")));
         };
         trace.clear();
-        main = form<frmMain>();
-        now = 0ns;
-        main->SpawnTimer->setClock([this] { return now; });
+        script = std::make_unique<WindowScript>(program->windows);
+        main = script->main();
     }
 
-    void cleanup() { program.reset(); }
+    void cleanup()
+    {
+        script.reset();
+        program.reset();
+    }
 
     void hotkeysComeWithTheWindow()
     {
@@ -71,7 +70,7 @@ private Q_SLOTS:
 
         QTest::newRow("Start without a team") << ""
                                               << "VBHotKeyStart"
-                                              << "" << false << QStringList{noTeam + " [stopped]"};
+                                              << "" << false << QStringList{NoTeam + " [stopped]"};
         QTest::newRow("Start with a team") << "allies"
                                            << "VBHotKeyStart"
                                            << "30" << true << QStringList{};
@@ -93,7 +92,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, setup);
         QFETCH(QString, hotkey);
-        run(setup);
+        QVERIFY(script->run(setup));
         Q_EMIT main->findChild<VBHotKey *>(hotkey)->HotkeyPressed();
         QTEST(main->lblShowEnemySpawn->text(), "label");
         QFETCH(bool, running);
@@ -159,12 +158,14 @@ private Q_SLOTS:
             << QStringList{"AlliesTeam.wav"} << "Allies"
             << ""
             << ""
-            << QStringList{numbers + " [running]", numbers + " [running]", numbers + " [stopped]",
-                           numbers + " [stopped]", noTime + " [stopped]"};
-        QTest::newRow("new enemy's default 0") << "" << QStringList{"25", "0"} << QStringList{"0"}
-                                               << QStringList{"AlliesTeam.wav"} << "Allies"
-                                               << "0"
-                                               << "-1" << QStringList{under1 + " [stopped]"};
+            << QStringList{OnlyNumbers + " [running]", OnlyNumbers + " [running]",
+                           OnlyNumbers + " [stopped]", OnlyNumbers + " [stopped]",
+                           NoTime + " [stopped]"};
+        QTest::newRow("new enemy's default 0")
+            << "" << QStringList{"25", "0"} << QStringList{"0"} << QStringList{"AlliesTeam.wav"}
+            << "Allies"
+            << "0"
+            << "-1" << QStringList{UnderOneSecond + " [stopped]"};
     }
 
     void teamSwitch()
@@ -174,7 +175,7 @@ private Q_SLOTS:
         QFETCH(QStringList, boxes);
         QFETCH(QString, team);
         program->settings.store({{"Alliesspw", defaults[0]}, {"Axisspw", defaults[1]}});
-        run(setup);
+        QVERIFY(script->run(setup));
         program->sound.played.clear();
 
         for (qsizetype press = 0; press < boxes.size(); ++press) {
@@ -193,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(main->optAxisTeam->isChecked(), team == u"Axis");
         QTEST(main->lblShowEnemySpawn->text(), "label");
 
-        advance(1000ms);
+        QVERIFY(script->run(QStringLiteral("tick")));
         QTEST(main->lblShowEnemySpawn->text(), "labelAfterTick");
         QTEST(trace, "trace");
         QFETCH(QString, labelAfterTick);
@@ -221,34 +222,10 @@ private Q_SLOTS:
     }
 
 private:
-    void run(const QString &script)
-    {
-        for (const QString &step : script.split(u' ', Qt::SkipEmptyParts)) {
-            if (step == u"allies")
-                main->optAlliesTeam->click();
-            else if (step == u"axis")
-                main->optAxisTeam->click();
-            else if (step == u"start")
-                main->cmdStart->click();
-            else if (step == u"stop")
-                main->cmdStop->click();
-            else if (step == u"tick")
-                advance(1000ms);
-            else
-                QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
-        }
-    }
-
-    void advance(std::chrono::nanoseconds by)
-    {
-        now += by;
-        main->SpawnTimer->handleDeadline();
-    }
-
     std::unique_ptr<ProgramFixture> program;
+    std::unique_ptr<WindowScript> script;
     frmMain *main = nullptr;
     QStringList trace;
-    std::chrono::nanoseconds now{};
 };
 
 QTEST_MAIN(TestTeamSwitch)

@@ -9,7 +9,6 @@
 #include "privatebus.h"
 #include "testportal.h"
 #include "windows/vbhotkey.h"
-#include "xdotool.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -18,6 +17,9 @@
 #include <memory>
 
 namespace {
+
+// How long the portal may take for a step.
+constexpr int Patience = 10000;
 
 // The five hotkey controls of the program, as the windows host them.
 struct Controls
@@ -133,7 +135,7 @@ bool TestHotkeysPortal::pressAndWait(Controls &controls, int index)
 {
     const int before = controls.presses().at(index);
     portal->press(hotkeyActions()[index].name.toString());
-    return waitUntil([&] { return controls.presses().at(index) > before; }, 5000);
+    return QTest::qWaitFor([&] { return controls.presses().at(index) > before; }, 5000);
 }
 
 void TestHotkeysPortal::bindsTheOriginalKeysOnce()
@@ -141,7 +143,7 @@ void TestHotkeysPortal::bindsTheOriginalKeysOnce()
     QVERIFY(startPortal());
     {
         Controls controls;
-        QVERIFY(waitUntil([] { return desktopServes(); }));
+        QVERIFY(QTest::qWaitFor([] { return desktopServes(); }, Patience));
         QCOMPARE(boundTriggers(), OriginalKeys);
         QCOMPARE(HotkeyStatus::instance().notice(), QString());
         // KDE Plasma 5.27 binds what CreateSession brings: the shortcuts go
@@ -153,11 +155,11 @@ void TestHotkeysPortal::bindsTheOriginalKeysOnce()
                          "switch-team=KP_Divide,next-map=KP_Multiply"}));
     }
     // The last control has gone, and with it the session.
-    QVERIFY(waitUntil([&] { return portal->calls().endsWith(QStringLiteral("Close")); }));
+    QVERIFY(QTest::qWaitFor([&] { return portal->calls().endsWith(QStringLiteral("Close")); }, Patience));
 
     // A later run finds its keys bound: the desktop does not ask again.
     Controls again;
-    QVERIFY(waitUntil([] { return desktopServes(); }));
+    QVERIFY(QTest::qWaitFor([] { return desktopServes(); }, Patience));
     QCOMPARE(portal->calls().mid(4),
              QStringList({"CreateSession start,stop,reset,switch-team,next-map", "ListShortcuts"}));
     QCOMPARE(boundTriggers(), OriginalKeys);
@@ -176,7 +178,7 @@ void TestHotkeysPortal::pressesReachTheirControlOnly()
     QFETCH(int, index);
     QVERIFY(startPortal());
     Controls controls;
-    QVERIFY(waitUntil([] { return desktopServes(); }));
+    QVERIFY(QTest::qWaitFor([] { return desktopServes(); }, Patience));
 
     // Another program's session on the same bus: the frontend sends its
     // presses to everybody (1.16), and they are not ours.
@@ -190,7 +192,7 @@ void TestHotkeysPortal::pressesReachTheirControlOnly()
         "org.freedesktop.portal.GlobalShortcuts", "CreateSession");
     create << QVariantMap{{"handle_token", "other"}, {"session_handle_token", "other"}};
     QCOMPARE(other.call(create).type(), QDBusMessage::ReplyMessage);
-    QVERIFY(waitUntil([&] { return portal->calls().count() == 4; }));
+    QVERIFY(QTest::qWaitFor([&] { return portal->calls().count() == 4; }, Patience));
     const QString id = hotkeyActions()[index].name.toString();
     QVERIFY(portal->press(id, otherSession) != 0);
 
@@ -207,7 +209,7 @@ void TestHotkeysPortal::changedKeysAreShown()
 {
     QVERIFY(startPortal());
     Controls controls;
-    QVERIFY(waitUntil([] { return desktopServes(); }));
+    QVERIFY(QTest::qWaitFor([] { return desktopServes(); }, Patience));
     QSignalSpy changed(&HotkeyStatus::instance(), &HotkeyStatus::changed);
     portal->rebind(QStringLiteral("switch-team"), QStringLiteral("Ctrl+Alt+T"));
     QVERIFY(changed.wait(5000));
@@ -243,7 +245,7 @@ void TestHotkeysPortal::givesUpCleanly()
                  qPrintable(portal->error()));
     }
     Controls controls;
-    QVERIFY(waitUntil([] { return !HotkeyStatus::instance().notice().isEmpty(); }));
+    QVERIFY(QTest::qWaitFor([] { return !HotkeyStatus::instance().notice().isEmpty(); }, Patience));
     const QString notice = HotkeyStatus::instance().notice();
     QVERIFY2(notice.contains(reason), qPrintable(notice));
     // It says what the user can do instead.
@@ -260,18 +262,18 @@ void TestHotkeysPortal::portalGoesAndComesBack()
 {
     QVERIFY(startPortal());
     Controls controls;
-    QVERIFY(waitUntil([] { return desktopServes(); }));
+    QVERIFY(QTest::qWaitFor([] { return desktopServes(); }, Patience));
     QVERIFY(pressAndWait(controls, 0));
 
     portal->stopFrontend();
-    QVERIFY(waitUntil([] { return !desktopServes(); }));
+    QVERIFY(QTest::qWaitFor([] { return !desktopServes(); }, Patience));
     QVERIFY2(HotkeyStatus::instance().notice().contains(u"the desktop's shortcuts stopped"),
              qPrintable(HotkeyStatus::instance().notice()));
     QVERIFY(HotkeyStatus::instance().desktopShortcuts().isEmpty());
 
     // Back: bound again, without asking, and the keys act again.
     QVERIFY2(portal->startFrontend(), qPrintable(portal->error()));
-    QVERIFY(waitUntil([] { return desktopServes(); }));
+    QVERIFY(QTest::qWaitFor([] { return desktopServes(); }, Patience));
     QCOMPARE(HotkeyStatus::instance().notice(), QString());
     const QStringList calls = portal->calls();
     QCOMPARE(calls.filter(QStringLiteral("BindShortcuts")).size(), 1);
@@ -282,9 +284,9 @@ void TestHotkeysPortal::portalGoesAndComesBack()
 void TestHotkeysPortal::portalThatComesLaterIsUsed()
 {
     Controls controls;
-    QVERIFY(waitUntil([] { return !HotkeyStatus::instance().notice().isEmpty(); }));
+    QVERIFY(QTest::qWaitFor([] { return !HotkeyStatus::instance().notice().isEmpty(); }, Patience));
     QVERIFY(startPortal());
-    QVERIFY(waitUntil([] { return desktopServes(); }));
+    QVERIFY(QTest::qWaitFor([] { return desktopServes(); }, Patience));
     QCOMPARE(HotkeyStatus::instance().notice(), QString());
     QVERIFY(pressAndWait(controls, 4));
 }
@@ -306,7 +308,7 @@ void TestHotkeysPortal::onePressReportedTwiceActsOnce()
     QFETCH(int, presses);
     QVERIFY(startPortal());
     Controls controls;
-    QVERIFY(waitUntil([] { return desktopServes(); }));
+    QVERIFY(QTest::qWaitFor([] { return desktopServes(); }, Patience));
     const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::existing();
     const auto keyboardPress = [&] {
         backend->deliver(hotkeyActionInfo(HotkeyAction::Start).vkey, false);
@@ -316,7 +318,7 @@ void TestHotkeysPortal::onePressReportedTwiceActsOnce()
         const int resets = controls.presses().at(2);
         portal->press(QStringLiteral("start"));
         portal->press(QStringLiteral("reset"));
-        return waitUntil([&] { return controls.presses().at(2) > resets; }, 5000);
+        return QTest::qWaitFor([&] { return controls.presses().at(2) > resets; }, 5000);
     };
     if (keyboardFirst) {
         keyboardPress();

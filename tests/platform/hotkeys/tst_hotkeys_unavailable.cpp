@@ -1,6 +1,9 @@
 // Hotkey controls where there are no system-wide hotkeys: here the offscreen
 // platform, which may still find an X display in DISPLAY and must not use it.
 
+#include "countdown/countdown.h"
+#include "countdownfakes.h"
+#include "platform/hotkeys/hotkeybackend.h"
 #include "windows/vbhotkey.h"
 
 #include <QMetaProperty>
@@ -58,6 +61,7 @@ class TestHotkeysUnavailable : public QObject
 
 private Q_SLOTS:
     void controlsWorkAndSaySoOnce();
+    void pressRunsTheCountdownToItsCue();
 };
 
 void TestHotkeysUnavailable::controlsWorkAndSaySoOnce()
@@ -95,6 +99,35 @@ void TestHotkeysUnavailable::controlsWorkAndSaySoOnce()
         QVERIFY(property.isValid());
         QVERIFY(!property.isWritable());
     }
+}
+
+// The whole way from a press that the back end delivers (as the commands of the
+// running program do) to a cue, with no window: the control's press runs
+// Start as the main window's handler does, and the ticks choose the cues.
+void TestHotkeysUnavailable::pressRunsTheCountdownToItsCue()
+{
+    FakeTickTimer timer;
+    RecordingCues cues;
+    Countdown countdown(timer, cues);
+    countdown.setOptions({{1, 1, 1, 1, 1}, QStringLiteral("25"), QStringLiteral("30")});
+    QList<StopReason> stops;
+    connect(&countdown, &Countdown::stopped, this, [&](StopReason reason) { stops << reason; });
+    VBHotKey start(45, false);
+    VBHotKey stop(33, false);
+    connect(&start, &VBHotKey::HotkeyPressed, &countdown, &Countdown::start);
+    connect(&stop, &VBHotKey::HotkeyPressed, &countdown, &Countdown::stop);
+    countdown.setTeam(Team::Allies);
+    countdown.setSpawnTime(QStringLiteral("6"));
+
+    HotkeyBackend::acquire()->deliver(45, false);
+    QVERIFY(countdown.isRunning());
+    for (int second = 0; second < 6; ++second)
+        timer.fire();
+    QCOMPARE(cues.played,
+             (QList<Cue>{Cue::Klaxon, Cue::Ding, Cue::Ding, Cue::Ding, Cue::BigExplosion}));
+    HotkeyBackend::acquire()->deliver(33, false);
+    QVERIFY(!countdown.isRunning());
+    QCOMPARE(stops, QList<StopReason>{StopReason::Asked});
 }
 
 QTEST_MAIN(TestHotkeysUnavailable)

@@ -2,10 +2,10 @@
 // grabs the keyboard, and the keys are typed through XTest.
 
 #include "fakemessageboxes.h"
-#include "otherclient.h"
 #include "platform/hotkeys/hotkeybackend.h"
 #include "windows/messagebox.h"
 #include "windows/vbhotkey.h"
+#include "xdriver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,7 +16,6 @@
 #include <QWidget>
 #include <X11/keysym.h>
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -112,22 +111,22 @@ private:
 class LocksOn
 {
 public:
-    LocksOn(OtherClient &client, const QList<uint> &lockKeysyms)
+    LocksOn(XDriver &client, const QList<uint> &lockKeysyms)
         : m_client(client), m_keysyms(lockKeysyms)
     {
         for (uint keysym : m_keysyms)
-            m_client.tapKeysym(xcb_keysym_t(keysym));
+            m_client.tapKey(xcb_keysym_t(keysym));
         m_client.sync();
     }
     ~LocksOn()
     {
         for (uint keysym : m_keysyms)
-            m_client.tapKeysym(xcb_keysym_t(keysym));
+            m_client.tapKey(xcb_keysym_t(keysym));
         m_client.sync();
     }
 
 private:
-    OtherClient &m_client;
+    XDriver &m_client;
     QList<uint> m_keysyms;
 };
 
@@ -135,7 +134,7 @@ private:
 class MappingChange
 {
 public:
-    explicit MappingChange(OtherClient &client) : m_client(client) {}
+    explicit MappingChange(XDriver &client) : m_client(client) {}
     ~MappingChange()
     {
         for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it)
@@ -151,7 +150,7 @@ public:
     }
 
 private:
-    OtherClient &m_client;
+    XDriver &m_client;
     std::vector<std::pair<xcb_keycode_t, QList<xcb_keysym_t>>> m_saved;
 };
 
@@ -213,7 +212,6 @@ private Q_SLOTS:
     void brokenConnectionIsLeftQuietly();
     void withoutHotkeysTheProgramSaysSoOnce_data();
     void withoutHotkeysTheProgramSaysSoOnce();
-    void latency();
 
 private:
     // Returns once the back end has handled every key typed so far.
@@ -223,7 +221,7 @@ private:
         HotkeyBackend::acquire()->sync();
     }
 
-    std::unique_ptr<OtherClient> m_other;
+    std::unique_ptr<XDriver> m_other;
     std::unique_ptr<Controls> m_controls;
 };
 
@@ -234,8 +232,8 @@ void TestHotkeysX11::initTestCase()
 
 void TestHotkeysX11::init()
 {
-    m_other = std::make_unique<OtherClient>();
-    QVERIFY(m_other->isConnected());
+    m_other = std::make_unique<XDriver>();
+    QVERIFY2(m_other->error().isEmpty(), qPrintable(m_other->error()));
     m_other->takeFocus();
     QVERIFY(m_other->hasFocus());
     m_controls = std::make_unique<Controls>();
@@ -270,7 +268,7 @@ void TestHotkeysX11::eachKeyFiresOnlyItsOwnControl()
     if (grabbed)
         QVERIFY(m_other->grabKeyboard());
 
-    m_other->tapKeysym(xcb_keysym_t(keysym));
+    m_other->tapKey(xcb_keysym_t(keysym));
     QTRY_COMPARE(m_controls->spy(vkey).count(), 1);
     syncHotkeys();
     QCOMPARE(m_controls->counts(), Controls::once(vkey));
@@ -298,7 +296,7 @@ void TestHotkeysX11::lockKeysDoNotMatter()
     }
 
     for (const Key &key : keys) {
-        m_other->tapKeysym(key.keysym);
+        m_other->tapKey(key.keysym);
         QTRY_COMPARE(m_controls->spy(key.vkey).count(), 1);
     }
     syncHotkeys();
@@ -328,7 +326,7 @@ void TestHotkeysX11::modifiersMakeItAnotherKey()
         QVERIFY2(keycode != 0, "the keyboard mapping lacks a modifier key");
         m_other->press(keycode);
     }
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     for (uint keysym : held)
         m_other->release(m_other->keycode(keysym));
     syncHotkeys();
@@ -336,7 +334,7 @@ void TestHotkeysX11::modifiersMakeItAnotherKey()
     QCOMPARE(m_controls->counts(), logoOnly ? Controls::once(Insert, true) : Controls::none());
 
     // With the modifiers released, Insert is the bare key again.
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
     syncHotkeys();
     QCOMPARE(m_controls->spy(Insert, true).count(), logoOnly ? 1 : 0);
@@ -352,12 +350,12 @@ void TestHotkeysX11::modifierHeldBeforeTheFirstControlCounts()
     m_other->sync();
     m_controls = std::make_unique<Controls>();
 
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     m_other->release(shift);
     syncHotkeys();
     QCOMPARE(m_controls->counts(), Controls::none());
 
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
 }
 
@@ -380,8 +378,8 @@ void TestHotkeysX11::heldKeyFiresOnce()
 void TestHotkeysX11::destroyedControlNoLongerFires()
 {
     delete m_controls->control(Home);
-    m_other->tapKeysym(XK_Home);
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Home);
+    m_other->tapKey(XK_Insert);
     QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
     syncHotkeys();
     QCOMPARE(m_controls->counts(), Controls::once(Insert));
@@ -389,7 +387,7 @@ void TestHotkeysX11::destroyedControlNoLongerFires()
     // A new control of the key is watched from its construction.
     VBHotKey home(Home, false);
     QSignalSpy homeSpy(&home, &VBHotKey::HotkeyPressed);
-    m_other->tapKeysym(XK_Home);
+    m_other->tapKey(XK_Home);
     QTRY_COMPARE(homeSpy.count(), 1);
 }
 
@@ -402,13 +400,13 @@ void TestHotkeysX11::handlerMayDestroyEveryControl()
         ++fired;
         m_controls.reset();
     });
-    m_other->tapKeysym(XK_Insert);
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
+    m_other->tapKey(XK_Insert);
     QTRY_COMPARE(fired, 1);
 
     // A new control brings a new back end.
     m_controls = std::make_unique<Controls>();
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
     QCOMPARE(fired, 1);
 }
@@ -424,19 +422,19 @@ void TestHotkeysX11::pressesAreIgnoredWhileAMessageBoxIsOpen()
         if (boxes.boxes.size() > 1)
             return;
         QVERIFY(messageBoxOpen());
-        m_other->tapKeysym(XK_Insert);
-        m_other->tapKeysym(XK_Insert);
-        m_other->tapKeysym(XK_Prior);
+        m_other->tapKey(XK_Insert);
+        m_other->tapKey(XK_Insert);
+        m_other->tapKey(XK_Prior);
         syncHotkeys();
     };
 
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     QTRY_COMPARE(boxes.boxes.size(), 1);
     QCOMPARE(m_controls->counts(), Controls::once(Insert));
 
     // Once the box is closed, the keys act again.
     boxes.onShow = nullptr;
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     QTRY_COMPARE(boxes.boxes.size(), 2);
     QCOMPARE(m_controls->spy(Insert).count(), 2);
 }
@@ -491,14 +489,14 @@ void TestHotkeysX11::brokenConnectionIsLeftQuietly()
     QTest::qWait(500);
     QCOMPARE_LT(processorTime() - processorBefore, 100);
 
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     syncHotkeys();
     QCOMPARE(m_controls->counts(), Controls::none());
 
     // Once every control is gone, the next one connects afresh.
     m_controls.reset();
     m_controls = std::make_unique<Controls>();
-    m_other->tapKeysym(XK_Insert);
+    m_other->tapKey(XK_Insert);
     QTRY_COMPARE(m_controls->spy(Insert).count(), 1);
 }
 
@@ -554,30 +552,6 @@ void TestHotkeysX11::withoutHotkeysTheProgramSaysSoOnce()
         server.terminate();
         QVERIFY(server.waitForFinished());
     }
-}
-
-void TestHotkeysX11::latency()
-{
-    // From the XTest request to HotkeyPressed.
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point pressedAt;
-    Clock::time_point firedAt;
-    connect(m_controls->control(Insert), &VBHotKey::HotkeyPressed, this,
-            [&] { firedAt = Clock::now(); });
-    const xcb_keycode_t insert = m_other->keycode(XK_Insert);
-    std::vector<double> latencies;
-    for (int i = 0; i < 50; ++i) {
-        QSignalSpy &spy = m_controls->spy(Insert);
-        pressedAt = Clock::now();
-        m_other->press(insert);
-        QVERIFY(spy.wait(5000));
-        m_other->release(insert);
-        latencies.push_back(std::chrono::duration<double, std::milli>(firedAt - pressedAt).count());
-    }
-    std::sort(latencies.begin(), latencies.end());
-    qInfo("XTest press to HotkeyPressed over %zu presses: median %.3f ms, min %.3f ms, max %.3f ms",
-          latencies.size(), (latencies[24] + latencies[25]) / 2, latencies.front(),
-          latencies.back());
 }
 
 int main(int argc, char *argv[])

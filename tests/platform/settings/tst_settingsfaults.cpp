@@ -56,6 +56,10 @@ class TestSettingsFaults : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        // The other program, where that user can run it.
+        writerCopy = std::make_unique<UnprivilegedCopy>(
+            QCoreApplication::applicationDirPath(), QStringList{QStringLiteral("settingswriter")});
+        QVERIFY2(writerCopy->error().isEmpty(), qPrintable(writerCopy->error()));
         // Permissions mean nothing to root; everything below runs as a user.
         permissionsHold = giveUpRoot();
         setUpApplication(*qApp);
@@ -452,8 +456,7 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), program->settings.folderPath());
         writer.setProcessEnvironment(environment);
-        writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/settingswriter"),
-                     arguments);
+        writer.start(writerCopy->filePath(QStringLiteral("settingswriter")), arguments);
     }
 
     // Runs the writer to its end; false if it did not finish its writes soon.
@@ -488,6 +491,7 @@ private:
         return QByteArray::number(pid) + contents.mid(contents.indexOf('\n'));
     }
 
+    std::unique_ptr<UnprivilegedCopy> writerCopy;
     std::unique_ptr<ProgramFixture> program;
     bool permissionsHold = false;
     mutable int parses = 0;

@@ -10,7 +10,7 @@
 
 namespace {
 
-// In the child: die with the benchmark. Only async-signal-safe calls here, as
+// In the child: die with the parent. Only async-signal-safe calls here, as
 // the parent may have threads.
 void dieWithParent(pid_t parent)
 {
@@ -21,12 +21,12 @@ void dieWithParent(pid_t parent)
 
 bool waitUntilGone(pid_t pid, std::chrono::milliseconds patience)
 {
-    const TimePoint deadline = BenchClock::now() + patience;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     do {
         if (waitpid(pid, nullptr, WNOHANG) != 0)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (BenchClock::now() < deadline);
+    } while (std::chrono::steady_clock::now() < deadline);
     return false;
 }
 
@@ -59,8 +59,9 @@ ChildProcess::ChildProcess(const std::vector<std::string> &arguments, int output
     timespec at{};
     if (m_pid > 0 && read(stamp[0], &at, sizeof at) == sizeof at) {
         // steady_clock is CLOCK_MONOTONIC.
-        m_execAt = TimePoint(std::chrono::duration_cast<BenchClock::duration>(
-            std::chrono::seconds(at.tv_sec) + std::chrono::nanoseconds(at.tv_nsec)));
+        m_execAt = std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::seconds(at.tv_sec) + std::chrono::nanoseconds(at.tv_nsec)));
     }
     close(stamp[0]);
 }
@@ -90,34 +91,4 @@ void ChildProcess::stop()
         waitpid(m_pid, nullptr, 0);
     }
     m_pid = -1;
-}
-
-BusyLoad::BusyLoad(int processes)
-{
-    const pid_t parent = getpid();
-    for (int i = 0; i < processes; ++i) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dieWithParent(parent);
-            volatile unsigned long spins = 0;
-            for (;;)
-                spins = spins + 1;
-        }
-        if (pid > 0)
-            m_pids.push_back(pid);
-    }
-}
-
-BusyLoad::~BusyLoad()
-{
-    for (pid_t pid : m_pids)
-        kill(pid, SIGKILL);
-    for (pid_t pid : m_pids)
-        waitpid(pid, nullptr, 0);
-}
-
-int processorCount()
-{
-    const long count = sysconf(_SC_NPROCESSORS_ONLN);
-    return count > 0 ? int(count) : 1;
 }
