@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -28,7 +29,13 @@ int main(int argc, char *argv[])
         return 2;
     case CommandLine::Kind::Commands: {
         QCoreApplication app(argc, argv);
-        return sendCommands(commandLine.commands);
+        const int code = sendCommands(commandLine.commands);
+        // Qt DBus's connection thread may still dispatch a message of the bus
+        // while the exit handlers take Qt's type registry down, and then it
+        // warns on standard error. A command has nothing left to clean up.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(code);
     }
     case CommandLine::Kind::Start:
         break;

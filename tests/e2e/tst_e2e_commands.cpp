@@ -281,7 +281,7 @@ void TestE2eCommands::commandsAndDesktopDriveTheProgram()
     QProcess second;
     second.setProcessEnvironment(vorlent.environment);
     second.start(vorlent.executable, {});
-    const xcb_window_t box = vorlent.window(QStringLiteral("Already running"), second.processId());
+    const xcb_window_t box = vorlent.window(QStringLiteral("Error Vorlent - Already running"), second.processId());
     QVERIFY(box != XCB_NONE);
     vorlent.user.focus(box);
     vorlent.user.tapKey(XK_Return);

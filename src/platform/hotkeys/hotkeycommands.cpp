@@ -113,18 +113,7 @@ bool HotkeyCommandService::handleMessage(const QDBusMessage &message,
 
 CommandResult sendHotkeyCommand(HotkeyAction action, QString &error)
 {
-    // A connection of its own, closed before the caller ends: Qt's shared one
-    // would be torn down after the application object, and complain.
-    struct Connection
-    {
-        Connection()
-            : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                                QStringLiteral("vorlent-command")))
-        {}
-        ~Connection() { QDBusConnection::disconnectFromBus(bus.name()); }
-        QDBusConnection bus;
-    } connection;
-    QDBusConnection &bus = connection.bus;
+    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         error = QStringLiteral("cannot reach the session bus, so no running Vorlent either (%1)")
                     .arg(bus.lastError().message());
