@@ -90,7 +90,13 @@ public:
         environment = bus.environment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        environment.insert(QStringLiteral("VORLENT_HOTKEYS"), QStringLiteral("portal"));
+        // A Wayland session with XWayland, as the program sees it: it runs on
+        // the X server and, chosen automatically, takes the desktop's
+        // shortcuts from the portal beside the X11 keys.
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), runtime.filePath("wayland-0"));
+        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        environment.remove(QStringLiteral("VORLENT_HOTKEYS"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     }
 
     // Starts it and goes on to the main window as a user would: "Start" on the
@@ -275,13 +281,15 @@ void TestE2eCommands::commandsAndDesktopDriveTheProgram()
     QVERIFY(vorlent.startToMainWindow());
     QVERIFY(bus.waitForOwner(BusName));
     const QString owner = bus.ownerOf(BusName);
-    QVERIFY(QTest::qWaitFor([&] { return !portal.calls().filter(u"BindShortcuts"_qs).isEmpty(); }, Patience));
+    QVERIFY(QTest::qWaitFor([&] { return !portal.calls().filter(u"BindShortcuts"_qs).isEmpty(); },
+                            Patience));
 
     // A second instance is refused by the guard and leaves the name alone.
     QProcess second;
     second.setProcessEnvironment(vorlent.environment);
     second.start(vorlent.executable, {});
-    const xcb_window_t box = vorlent.window(QStringLiteral("Error Vorlent - Already running"), second.processId());
+    const xcb_window_t box =
+        vorlent.window(QStringLiteral("Error Vorlent - Already running"), second.processId());
     QVERIFY(box != XCB_NONE);
     vorlent.user.focus(box);
     vorlent.user.tapKey(XK_Return);
@@ -308,6 +316,18 @@ void TestE2eCommands::commandsAndDesktopDriveTheProgram()
     QCOMPARE(toneWindows(recorder.samplesFrom(from), AlliesTeamHz).count(true), 0);
     QVERIFY2(heard(recorder, from, ExplosionHz, (SpawnSeconds + 3) * 1000),
              "the countdown did not run after the desktop's press");
+
+    // One physical press that reaches the program both ways, as the X11 key
+    // (the game in front) and as the desktop's shortcut, acts once: back to
+    // Allies, and no second switch to Axis.
+    QVERIFY2(recorder.waitForQuiet(), "the cues do not end");
+    vorlent.user.takeFocus();
+    from = recorder.position();
+    vorlent.user.tapKey(XK_KP_Divide);
+    QVERIFY(portal.press(QStringLiteral("switch-team")) != 0);
+    QVERIFY2(heard(recorder, from, AlliesTeamHz), "no team cue after the press");
+    QTest::qWait(1000);
+    QCOMPARE(toneWindows(recorder.samplesFrom(from), AxisTeamHz).count(true), 0);
 
     // Stop, on the bus as a desktop tool would call it: no spawn cue follows.
     QVERIFY2(recorder.waitForQuiet(), "the cues do not end");
@@ -394,7 +414,8 @@ void TestE2eCommands::commandsWhileStartingAndEnding()
     QTest::qWait(300);
     // File > "Exit", with the event loop (and the commands) going on meanwhile.
     vorlent.chooseExit();
-    QVERIFY(QTest::qWaitFor([&] { return vorlent.program.state() == QProcess::NotRunning; }, Patience));
+    QVERIFY(
+        QTest::qWaitFor([&] { return vorlent.program.state() == QProcess::NotRunning; }, Patience));
     QCOMPARE(vorlent.program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(vorlent.program.exitCode(), 0);
     QTest::qWait(300);

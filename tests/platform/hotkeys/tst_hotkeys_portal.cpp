@@ -155,7 +155,8 @@ void TestHotkeysPortal::bindsTheOriginalKeysOnce()
                          "switch-team=KP_Divide,next-map=KP_Multiply"}));
     }
     // The last control has gone, and with it the session.
-    QVERIFY(QTest::qWaitFor([&] { return portal->calls().endsWith(QStringLiteral("Close")); }, Patience));
+    QVERIFY(QTest::qWaitFor([&] { return portal->calls().endsWith(QStringLiteral("Close")); },
+                            Patience));
 
     // A later run finds its keys bound: the desktop does not ask again.
     Controls again;
