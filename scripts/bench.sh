@@ -12,18 +12,18 @@ usage() {
     cat <<EOF
 Usage: scripts/bench.sh [options]
   --ticks N             countdown ticks per phase, idle and busy (default 60)
-  --presses N           hotkey presses (default 50)
+  --presses N           hotkey presses, commands and desktop shortcut presses (default 50)
   --runs N              start-up runs of the program and of the baseline (default 10)
   --session-minutes M   length of the memory and CPU session (default 3)
   --window S            seconds over which wake-ups and CPU time are counted (default 30)
   --soak-minutes M      length of the soak, counting with hotkey presses (default 3)
   --only LIST           run only these benchmarks, comma-separated:
-                        countdown,hotkeys,startup,session,soak (default: all)
+                        countdown,hotkeys,commands,startup,session,soak (default: all)
 EOF
 }
 
 ticks=60 presses=50 runs=10 minutes=3 window=30 soak_minutes=3
-only=countdown,hotkeys,startup,session,soak
+only=countdown,hotkeys,commands,startup,session,soak
 while [ $# -gt 0 ]; do
     case "$1" in
         --ticks) ticks=$2; shift 2 ;;
@@ -84,6 +84,7 @@ wanted() { [[ ",$only," == *",$1,"* ]]; }
 
 wanted countdown && run bench_countdown --ticks "$ticks"
 wanted hotkeys && run bench_hotkeys --presses "$presses"
+wanted commands && run bench_commands --program "$bin/vorlent" --runs "$presses" --presses "$presses"
 wanted startup && run bench_startup --program "$bin/vorlent" --baseline "$bin/bench_minimal_window" --runs "$runs"
 wanted session && run bench_session --program "$bin/vorlent" --baseline "$bin/bench_minimal_window" \
     --minutes "$minutes" --window "$window"

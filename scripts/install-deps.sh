@@ -23,7 +23,7 @@ package_packages=(scdoc dpkg-dev file)
 test_packages=(
     xvfb xdotool x11-utils openbox xcompmgr
     pulseaudio pulseaudio-utils sox
-    dbus-daemon dbus-x11
+    dbus-daemon dbus-bin dbus-x11 xdg-desktop-portal
     lintian appstream desktop-file-utils
 )
 fuzz_packages=(clang libclang-rt-14-dev)

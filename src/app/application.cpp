@@ -18,6 +18,13 @@ void setUpWindowSystem()
     // choice already made in the environment is kept.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    // On a Wayland session with XWayland, Qt would choose its Wayland
+    // platform where that is installed, which cannot see keys system-wide.
+    // Through XWayland the keys still reach the program while an X11 window
+    // (most games) is in front. A platform named by the user is kept.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
 QString windowSystemProblem()

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 // Shows the hotkey information file of the program folder. The main window's
 // "Show Hotkey Info" opens it and fills txtHotkeyInfo.
 class frmHotkeyInfo : public QWidget, public Form, public Ui::frmHotkeyInfo
@@ -18,6 +20,11 @@ public:
     // afresh at every opening.
     static void showFile();
 
+    // Below the file: the keys that the desktop bound, and what the user
+    // should know when the hotkeys act only in part.
+    QLabel *lblDesktopKeys;
+
 private:
     void cmdExit_Click();
+    void showDesktopKeys();
 };

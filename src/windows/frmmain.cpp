@@ -5,6 +5,7 @@
 #include "countdown/countdowntick.h"
 #include "countdown/numerictext.h"
 #include "platform/deadlinetimer.h"
+#include "platform/hotkeys/hotkeystatus.h"
 #include "platform/overlaysupport.h"
 #include "settings/overlaysettings.h"
 #include "windows/formfonts.h"
@@ -14,6 +15,7 @@
 #include "windows/vbhotkey.h"
 
 #include <QLayout>
+#include <QStatusBar>
 
 namespace {
 
@@ -101,6 +103,8 @@ frmMain::frmMain()
     connect(VBHotKeyNudgeLater, &VBHotKey::HotkeyPressed, m_countdown, &Countdown::nudgeLater);
     connect(VBHotKeyNudgeEarlier, &VBHotKey::HotkeyPressed, m_countdown, &Countdown::nudgeEarlier);
     connect(VBHotKeyOverlay, &VBHotKey::HotkeyPressed, this, &frmMain::toggleOverlay);
+    connect(&HotkeyStatus::instance(), &HotkeyStatus::changed, this, &frmMain::showHotkeyNotice);
+    showHotkeyNotice();
 
     connect(mnuOverlay, &QAction::triggered, this, &frmMain::mnuOverlay_Click);
     for (const auto &[item, corner] : overlayCornerItems()) {
@@ -356,6 +360,25 @@ void frmMain::countdownStopped(StopReason reason)
         break;
     }
     setInputEnabled(true);
+}
+
+// When the hotkeys act only in part, a line at the bottom of the window says
+// so for as long as it holds, rather than a box at every start; the hotkey
+// information window has the whole story. Without a notice the window keeps
+// its design, with no status line.
+void frmMain::showHotkeyNotice()
+{
+    const QString notice = HotkeyStatus::instance().notice();
+    if (notice.isEmpty() && !findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    QStatusBar *line = statusBar();
+    line->setObjectName(QStringLiteral("HotkeyNotice"));
+    line->setSizeGripEnabled(false);
+    line->showMessage(notice.isEmpty() ? QString()
+                                       : QStringLiteral("Hotkeys do not work everywhere here: see "
+                                                        "Show Hotkey Info"));
+    line->setToolTip(notice);
+    line->setVisible(!notice.isEmpty());
 }
 
 bool frmMain::optionsMenuEnabled() const

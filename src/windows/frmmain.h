@@ -90,6 +90,7 @@ private:
     std::array<std::pair<QAction *, OverlayCorner>, 6> overlayCornerItems() const;
     std::array<std::pair<QAction *, OverlaySize>, 3> overlaySizeItems() const;
     void setInputEnabled(bool enabled);
+    void showHotkeyNotice();
 
     ProgramCues m_cues;
     Countdown *m_countdown;

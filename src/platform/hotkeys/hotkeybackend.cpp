@@ -38,10 +38,41 @@ void HotkeyBackend::unwatch(HotkeyWatch *watch)
     m_watches.removeIf([watch](const Watched &watched) { return watched.watch == watch; });
 }
 
+void HotkeyBackend::keepSource(std::unique_ptr<QObject> source)
+{
+    m_sources.push_back(std::move(source));
+}
+
 void HotkeyBackend::setBindings(const HotkeyBindings &bindings)
 {
     m_bindings = bindings;
     bindingsChanged();
+}
+
+void HotkeyBackend::deliverKeyPress(HotkeyAction action)
+{
+    if (!isEcho(action, PressSource::Keyboard))
+        activate(action);
+}
+
+void HotkeyBackend::deliverDesktopShortcut(HotkeyAction action)
+{
+    if (!isEcho(action, PressSource::Desktop))
+        activate(action);
+}
+
+bool HotkeyBackend::isEcho(HotkeyAction action, PressSource source)
+{
+    const auto last = m_lastPress.constFind(int(action));
+    const bool echo =
+        last != m_lastPress.cend() && last->source != source && !last->since.hasExpired(EchoMs);
+    // The echo itself is no new press: the window stays with the first report.
+    if (!echo) {
+        LastPress &press = m_lastPress[int(action)];
+        press.source = source;
+        press.since.start();
+    }
+    return echo;
 }
 
 void HotkeyBackend::activate(HotkeyAction action)

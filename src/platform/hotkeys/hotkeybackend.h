@@ -3,11 +3,15 @@
 #include "platform/hotkeys/hotkeyaction.h"
 #include "platform/hotkeys/hotkeybindings.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <qnamespace.h>
+#include <vector>
 
 // What the back end needs of a hotkey control: the action it stands for, and
 // where a press of that action's key goes.
@@ -26,8 +30,8 @@ protected:
 // bindings of the settings, and goes with the last one. This class keeps the
 // watches, the bindings and the pause, and hands a press to the controls of
 // its action; a platform's subclass (chosen at build time) watches the bound
-// keys. On its own it is the back end of a platform without hotkeys: it
-// never fires.
+// keys, and the desktop's shortcuts may be another source of presses. On its
+// own it is the back end of a platform without hotkeys: it never fires.
 class HotkeyBackend : public std::enable_shared_from_this<HotkeyBackend>
 {
 public:
@@ -38,7 +42,7 @@ public:
     // Makes backend the shared one for as long as anyone holds it, in place of
     // the build's; tests stand in back ends of their own this way.
     static void install(const std::shared_ptr<HotkeyBackend> &backend);
-    // The shared back end while any control holds it, without making one.
+    // The shared back end if a control holds it now, without making one.
     static std::shared_ptr<HotkeyBackend> existing();
 
     void watch(HotkeyWatch *watch);
@@ -49,12 +53,17 @@ public:
     virtual void sync() {}
 
     // Whether the desktop chooses the keys (its own shortcut settings bind
-    // them), rather than this program.
-    virtual bool desktopChoosesKeys() const { return false; }
+    // them), rather than this program: while the desktop's shortcuts serve.
+    virtual bool desktopChoosesKeys() const { return m_desktopShortcutsServe; }
+    void setDesktopShortcutsServe(bool serve) { m_desktopShortcutsServe = serve; }
     // Whether the desktop has a dialog of its own for the program's keys that
     // the back end can open, and opens it.
     virtual bool offersDesktopKeySettings() const { return false; }
     virtual void openDesktopKeySettings() {}
+
+    // Keeps another source of presses (the desktop's shortcuts) for as long
+    // as this back end lives.
+    void keepSource(std::unique_ptr<QObject> source);
 
     // The chord of each action. New bindings apply at once; storing them is
     // up to the caller.
@@ -71,11 +80,20 @@ public:
     // meant for that window.
     void setTakingKey(bool taking) { m_takingKey = taking; }
 
-    // A press of the action's key, from whatever source: the platform's
-    // subclass hands its presses in here, as do the commands of the running
-    // program. Reaches the controls of that action (a control that a handler
-    // removes meanwhile is skipped), unless the hotkeys are paused or a key is
-    // being taken.
+    // A press of the action's key as the platform's subclass reports it, and
+    // of its shortcut as the desktop reports it. On XWayland one physical
+    // press can reach the program twice, as a key through the X server and as
+    // the desktop's shortcut: a report from one of the two within EchoMs of a
+    // report of the same action from the other is that same press, and acts
+    // no more.
+    void deliverKeyPress(HotkeyAction action);
+    void deliverDesktopShortcut(HotkeyAction action);
+    static constexpr qint64 EchoMs = 150;
+
+    // A press of the action's key, from whatever source (the commands of the
+    // running program hand theirs in here). Reaches the controls of that
+    // action (a control that a handler removes meanwhile is skipped), unless
+    // the hotkeys are paused or a key is being taken.
     void activate(HotkeyAction action);
 
     // Whether a key event of the program's own windows, with the window
@@ -94,6 +112,13 @@ protected:
                                                     Qt::KeyboardModifiers modifiers) const;
 
 private:
+    enum class PressSource
+    {
+        Keyboard,
+        Desktop
+    };
+    bool isEcho(HotkeyAction action, PressSource source);
+
     struct Watched
     {
         HotkeyWatch *watch;
@@ -104,12 +129,24 @@ private:
     HotkeyBindings m_bindings;
     bool m_paused = false;
     bool m_takingKey = false;
+
+    struct LastPress
+    {
+        PressSource source;
+        QElapsedTimer since;
+    };
+    QHash<int, LastPress> m_lastPress; // by action
+    bool m_desktopShortcutsServe = false;
+    std::vector<std::unique_ptr<QObject>> m_sources;
 };
 
-// Made by the back end file of the build: the platform's back end, or, when
-// hotkeys cannot work here, a plain HotkeyBackend after saying why with
-// reportHotkeysUnavailable().
+// The back end of this run (hotkeybackendchoice.cpp): the keyboard's, the
+// desktop's shortcuts, both, or a plain HotkeyBackend that never fires.
 std::shared_ptr<HotkeyBackend> createHotkeyBackend();
+
+// Made by the keyboard back end file of the build (VORLENT_HOTKEY_BACKEND):
+// a back end that watches the keys, or nullptr with the reason why it cannot.
+std::shared_ptr<HotkeyBackend> createKeyboardHotkeyBackend(QString &reason);
 
 // Says once per program run, on standard error, that hotkeys are off.
 void reportHotkeysUnavailable(const QString &reason);

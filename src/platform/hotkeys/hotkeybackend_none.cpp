@@ -1,7 +1,7 @@
 #include "hotkeybackend.h"
 
-std::shared_ptr<HotkeyBackend> createHotkeyBackend()
+std::shared_ptr<HotkeyBackend> createKeyboardHotkeyBackend(QString &reason)
 {
-    reportHotkeysUnavailable(QStringLiteral("this build has no hotkey support"));
-    return std::make_shared<HotkeyBackend>();
+    reason = QStringLiteral("this build has no hotkey support");
+    return nullptr;
 }

@@ -290,7 +290,7 @@ void X11HotkeyBackend::handleRawKey(uint32_t keycode, bool down)
     m_down.set(keycode);
 
     if (const std::optional<HotkeyAction> action = actionAt(int(keycode), heldModifiers()))
-        activate(*action);
+        deliverKeyPress(*action);
 }
 
 ModifierMask X11HotkeyBackend::heldModifiers() const
@@ -421,11 +421,7 @@ std::shared_ptr<HotkeyBackend> openX11Backend(QString &reason)
 
 } // namespace
 
-std::shared_ptr<HotkeyBackend> createHotkeyBackend()
+std::shared_ptr<HotkeyBackend> createKeyboardHotkeyBackend(QString &reason)
 {
-    QString reason;
-    if (std::shared_ptr<HotkeyBackend> backend = openX11Backend(reason))
-        return backend;
-    reportHotkeysUnavailable(reason);
-    return std::make_shared<HotkeyBackend>();
+    return openX11Backend(reason);
 }
