@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
     const bool portalUp = portal.startBackend() && portal.startFrontend();
 
     // The start control, as the main window hosts it.
-    VBHotKey start(hotkeyActionInfo(HotkeyAction::Start).vkey, false);
+    VBHotKey start(HotkeyAction::Start);
     std::vector<TimePoint> handled;
     QObject::connect(&start, &VBHotKey::HotkeyPressed, &start,
                      [&] { handled.push_back(BenchClock::now()); });
