@@ -371,7 +371,14 @@ private Q_SLOTS:
         QVERIFY2(left ? at.left() < 48 : at.right() > screen.right() - 48, qPrintable(corner));
         QVERIFY2(top ? at.top() < 48 : at.bottom() > screen.bottom() - 48, qPrintable(corner));
 
-        // Eight seconds of its place, sampled every 100 ms.
+        // Shown once it has painted (a busy machine may take a while), then
+        // eight seconds of its place, sampled every 100 ms.
+        QVERIFY2(waitUntil([&] {
+                     const QImage picture = screenPicture(*desktop, at);
+                     return count(picture, digitsColour) > 200 &&
+                            count(picture, outlineColour) > 200;
+                 }),
+                 "no digits above the game");
         QList<Stretch> stretches;
         QElapsedTimer clock;
         clock.start();
