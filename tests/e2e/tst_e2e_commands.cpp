@@ -9,12 +9,12 @@
 #include "privatebus.h"
 #include "programinfo.h"
 #include "sinkrecorder.h"
+#include "tonecueprogram.h"
 #include "testportal.h"
 #include "xdriver.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -73,20 +73,16 @@ class ProgramCopy
 public:
     ProgramCopy(const PrivateBus &bus)
     {
-        executable = folder.filePath(QStringLiteral("vorlent"));
-        QFile::copy(QStringLiteral(VORLENT_EXECUTABLE), executable);
-        ready =
-            writeToneWav(folder.filePath(QStringLiteral("AlliesTeam.wav")), AlliesTeamHz,
-                         CueSeconds) &&
-            writeToneWav(folder.filePath(QStringLiteral("AxisTeam.wav")), AxisTeamHz, CueSeconds) &&
-            writeToneWav(folder.filePath(QStringLiteral("BigExplosion.wav")), ExplosionHz,
-                         CueSeconds);
-        QDir(config.path()).mkpath(QStringLiteral("Vorlent"));
-        QFile settings(config.filePath(QStringLiteral("Vorlent/Vorlent.conf")));
-        ready = ready && settings.open(QIODevice::WriteOnly) &&
-                settings.write(QStringLiteral("[Settings]\nAlliesspw=%1\nAxisspw=%1\n")
-                                   .arg(SpawnSeconds)
-                                   .toUtf8()) > 0;
+        executable = copyProgramWithToneCues(QStringLiteral(VORLENT_EXECUTABLE), folder.path(),
+                                             {{"AlliesTeam.wav", AlliesTeamHz},
+                                              {"AxisTeam.wav", AxisTeamHz},
+                                              {"BigExplosion.wav", ExplosionHz}},
+                                             CueSeconds);
+        ready = !executable.isEmpty() &&
+                writeSettingsFile(config.path(),
+                                  QStringLiteral("[Settings]\nAlliesspw=%1\nAxisspw=%1\n")
+                                      .arg(SpawnSeconds)
+                                      .toUtf8());
         environment = bus.environment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());

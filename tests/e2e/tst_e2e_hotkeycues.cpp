@@ -7,6 +7,7 @@
 // The program runs from a folder of its own whose cues are pure tones, one
 // pitch per cue, so the recording tells which cue was played.
 #include "sinkrecorder.h"
+#include "tonecueprogram.h"
 #include "xdriver.h"
 
 #include <QFile>
@@ -62,12 +63,10 @@ private Q_SLOTS:
     void keysActInTheRealProgram()
     {
         QTemporaryDir folder, config, runtime;
-        const QString executable = folder.filePath(QStringLiteral("vorlent"));
-        QVERIFY(QFile::copy(QStringLiteral(VORLENT_EXECUTABLE), executable));
-        QVERIFY(
-            writeToneWav(folder.filePath(QStringLiteral("Battery.wav")), BatteryHz, CueSeconds));
-        QVERIFY(writeToneWav(folder.filePath(QStringLiteral("AlliesTeam.wav")), AlliesTeamHz,
-                             CueSeconds));
+        const QString executable = copyProgramWithToneCues(
+            QStringLiteral(VORLENT_EXECUTABLE), folder.path(),
+            {{"Battery.wav", BatteryHz}, {"AlliesTeam.wav", AlliesTeamHz}}, CueSeconds);
+        QVERIFY(!executable.isEmpty());
 
         SinkRecorder recorder(qEnvironmentVariable("VORLENT_TEST_SINK"));
         const QString error = recorder.start();

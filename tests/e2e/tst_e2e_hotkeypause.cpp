@@ -7,9 +7,9 @@
 // pitch per cue, so the recording tells which cue was played; the other cues
 // are missing there, and silent.
 #include "sinkrecorder.h"
+#include "tonecueprogram.h"
 #include "xdriver.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -65,19 +65,15 @@ private Q_SLOTS:
     void pauseAndNudgesInTheRealProgram()
     {
         QTemporaryDir folder, config, runtime;
-        const QString executable = folder.filePath(QStringLiteral("vorlent"));
-        QVERIFY(QFile::copy(QStringLiteral(VORLENT_EXECUTABLE), executable));
-        const std::pair<const char *, double> tones[] = {{"AlliesTeam.wav", AlliesTeamHz},
-                                                         {"BigExplosion.wav", BigExplosionHz},
-                                                         {"HotkeysOff.wav", HotkeysOffHz},
-                                                         {"HotkeysOn.wav", HotkeysOnHz}};
-        for (const auto &[name, hz] : tones)
-            QVERIFY(writeToneWav(folder.filePath(QLatin1String(name)), hz, CueSeconds));
-        QVERIFY(QDir(config.path()).mkpath(QStringLiteral("Vorlent")));
-        QFile settings(config.filePath(QStringLiteral("Vorlent/Vorlent.conf")));
-        QVERIFY(settings.open(QIODevice::WriteOnly));
-        settings.write(settingsFile);
-        settings.close();
+        const QString executable =
+            copyProgramWithToneCues(QStringLiteral(VORLENT_EXECUTABLE), folder.path(),
+                                    {{"AlliesTeam.wav", AlliesTeamHz},
+                                     {"BigExplosion.wav", BigExplosionHz},
+                                     {"HotkeysOff.wav", HotkeysOffHz},
+                                     {"HotkeysOn.wav", HotkeysOnHz}},
+                                    CueSeconds);
+        QVERIFY(!executable.isEmpty());
+        QVERIFY(writeSettingsFile(config.path(), settingsFile));
 
         SinkRecorder recorder(qEnvironmentVariable("VORLENT_TEST_SINK"));
         const QString error = recorder.start();
