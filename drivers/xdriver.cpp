@@ -131,17 +131,17 @@ void XDriver::click(xcb_window_t window, int x, int y)
 
 void XDriver::focus(xcb_window_t window)
 {
+    // After the window manager has given the focus where earlier events made
+    // it (a window the program under test showed, or the fallback when a
+    // focused window went), so it does not take it back.
+    syncWithWindowManager();
     xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
     sync();
 }
 
 void XDriver::takeFocus()
 {
-    const xcb_window_t window = ownWindow();
-    // After the window manager has given the focus to any window that the
-    // program under test showed before, so it does not take it back.
-    syncWithWindowManager();
-    focus(window);
+    focus(ownWindow());
 }
 
 bool XDriver::hasFocus() const
