@@ -106,7 +106,8 @@ int main(int argc, char *argv[])
     const QStringList viaDbusSend{
         "--session",          "--dest=" VORLENT_APP_ID,
         "--type=method_call", "--print-reply",
-        HotkeyCommandsPath,   HotkeyCommandsInterface + QStringLiteral(".Start")};
+        QString::fromLatin1(HotkeyCommandsPath),
+        QLatin1StringView(HotkeyCommandsInterface) + QStringLiteral(".Start")};
     const QProcessEnvironment environment = bus.environment();
     std::vector<double> ours, baseline;
     int missed = 0, baselineMissed = 0;

@@ -11,7 +11,7 @@ set -euo pipefail
 build_packages=(
     cmake make g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libpulse-dev libsndfile1-dev
+    libpulse-dev libsndfile1-dev libdbus-1-dev
     libxcb1-dev libxcb-xinput-dev libxcb-keysyms1-dev libxcb-xtest0-dev
     fonts-comic-neue fonts-dejavu-core fonts-liberation2
 )

@@ -17,7 +17,8 @@ namespace {
 // The layers from the bottom up, by the top folder of src/.
 const QHash<QString, int> layerOfFolder{
     {QStringLiteral("countdown"), 0}, {QStringLiteral("presets"), 0},
-    {QStringLiteral("keys"), 0},      {QStringLiteral("platform"), 1},
+    {QStringLiteral("keys"), 0},      {QStringLiteral("commandline"), 0},
+    {QStringLiteral("platform"), 1},
     {QStringLiteral("settings"), 1},  {QStringLiteral("windows"), 2},
     {QStringLiteral("artwork"), 2},   {QStringLiteral("app"), 3},
 };

@@ -1,46 +1,21 @@
+// The program with the windows. The `vorlent` command starts it, and hands
+// commands to it once it runs.
+
 #include "app/application.h"
-#include "app/commandline.h"
 #include "platform/hotkeys/hotkeycommands.h"
 #include "programinfo.h"
 #include "windows/programwindows.h"
 
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
-    // Commands for the running program come first, before any connection to
-    // the window system, so that they end quickly.
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    const CommandLine commandLine = parseCommandLine(arguments);
-    switch (commandLine.kind) {
-    case CommandLine::Kind::Help:
-        std::fputs(qPrintable(helpText()), stdout);
-        return 0;
-    case CommandLine::Kind::Version:
-        std::printf("Vorlent %s\n", VORLENT_VERSION);
-        return 0;
-    case CommandLine::Kind::Wrong:
-        std::fprintf(stderr, "vorlent: %s\n%s\n", qPrintable(commandLine.error),
-                     qPrintable(usageLine()));
+    if (argc > 1) {
+        std::fprintf(stderr, "%s takes no arguments; the vorlent command does (vorlent --help)\n",
+                     VORLENT_GUI_EXECUTABLE);
         return 2;
-    case CommandLine::Kind::Commands: {
-        QCoreApplication app(argc, argv);
-        const int code = sendCommands(commandLine.commands);
-        // Qt DBus's connection thread may still dispatch a message of the bus
-        // while the exit handlers take Qt's type registry down, and then it
-        // warns on standard error. A command has nothing left to clean up.
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(code);
     }
-    case CommandLine::Kind::Start:
-        break;
-    }
-
     setUpWindowSystem();
     if (const QString problem = windowSystemProblem(); !problem.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(problem));

@@ -15,7 +15,9 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -173,6 +175,7 @@ private Q_SLOTS:
     void helpListsEveryCommand();
     void commandLineAlone_data();
     void commandLineAlone();
+    void startNeedsTheProgramBesideIt();
     void commandsAndDesktopDriveTheProgram();
     void commandsWhileStartingAndEnding();
 
@@ -262,6 +265,22 @@ void TestE2eCommands::commandLineAlone()
         QCOMPARE(finished.err, err);
     QTest::qWait(200);
     QVERIFY(!QFile::exists(started));
+}
+
+// A command without the program beside it, as in a broken installation: one
+// line that names the missing program, and code 1.
+void TestE2eCommands::startNeedsTheProgramBesideIt()
+{
+    QTemporaryDir folder;
+    const QString command = folder.filePath(QStringLiteral("vorlent"));
+    QVERIFY(QFile::copy(QStringLiteral(VORLENT_EXECUTABLE), command));
+    const Finished finished = run(command, {}, QProcessEnvironment::systemEnvironment());
+    QCOMPARE(finished.exitCode, 1);
+    const QString missing = QDir(QFileInfo(folder.path()).canonicalFilePath())
+                                .filePath(QStringLiteral(VORLENT_GUI_EXECUTABLE));
+    QVERIFY2(finished.err.startsWith("vorlent: cannot start " + missing + ": "),
+             qPrintable(finished.err));
+    QCOMPARE(finished.err.count(u'\n'), 1);
 }
 
 void TestE2eCommands::commandsAndDesktopDriveTheProgram()

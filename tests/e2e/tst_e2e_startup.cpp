@@ -3,6 +3,7 @@
 // its windows by name, clicks its buttons and types its shortcuts through
 // XTEST into the window it gives the focus to.
 
+#include "programinfo.h"
 #include "unprivileged.h"
 #include "xdriver.h"
 
@@ -215,7 +216,8 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QStringLiteral(VORLENT_EXECUTABLE)));
         // The program folder, for the runs as an ordinary user.
         const QStringList files =
-            QStringList{QStringLiteral("vorlent"), QStringLiteral("pictures")} +
+            QStringList{QStringLiteral("vorlent"), QStringLiteral(VORLENT_GUI_EXECUTABLE),
+                        QStringLiteral("pictures")} +
             QStringLiteral(VORLENT_DATA_FILES).split(u',');
         programCopy = std::make_unique<UnprivilegedCopy>(
             QFileInfo(QStringLiteral(VORLENT_EXECUTABLE)).path(), files);
@@ -443,7 +445,8 @@ private Q_SLOTS:
         QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
 
         const QDir root(prefix.path());
-        for (const char *file : {"lib/vorlent/vorlent", "lib/vorlent/HotKeyInfo.txt",
+        for (const char *file : {"lib/vorlent/vorlent", "lib/vorlent/" VORLENT_GUI_EXECUTABLE,
+                                 "lib/vorlent/HotKeyInfo.txt",
                                  "lib/vorlent/HowtouseVorlent.txt", "lib/vorlent/Warning.wav",
                                  "lib/vorlent/BigExplosion.wav", "lib/vorlent/Tc_base.wav"}) {
             QVERIFY2(QFile::exists(root.filePath(file)), file);

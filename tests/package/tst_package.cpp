@@ -41,8 +41,10 @@ struct PackagedFile
 QList<std::pair<QString, PackagedFile>> expectedFiles()
 {
     QList<std::pair<QString, PackagedFile>> files{
-        {"the program", {programFolder + "vorlent", program, {}}},
+        {"the command", {programFolder + "vorlent", program, {}}},
         {"its link on the PATH", {"usr/bin/vorlent", link, "../lib/vorlent/vorlent"}},
+        {"the program it starts",
+         {programFolder + QStringLiteral(VORLENT_GUI_EXECUTABLE), program, {}}},
         {"the hotkey information", {programFolder + "HotKeyInfo.txt", file, {}}},
         {"the how-to-use text", {programFolder + "HowtouseVorlent.txt", file, {}}},
         {"the desktop entry", {"usr/share/applications/" + appId + ".desktop", file, {}}},
@@ -180,6 +182,7 @@ private Q_SLOTS:
         QTest::newRow("Qt Widgets, linked") << "libqt6widgets6";
         QTest::newRow("the sound server's client library, linked") << "libpulse0";
         QTest::newRow("the sound file reader, linked") << "libsndfile1";
+        QTest::newRow("the session bus library of the command, linked") << "libdbus-1-3";
 #ifdef VORLENT_X11_HOTKEYS
         QTest::newRow("XInput2 for the hotkeys, linked") << "libxcb-xinput0";
 #endif

@@ -1,15 +1,20 @@
 #include "tonecueprogram.h"
 
+#include "programinfo.h"
 #include "sinkrecorder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 QString copyProgramWithToneCues(const QString &source, const QString &folder,
                                 const QList<ToneCue> &cues, double seconds)
 {
+    // The command and, beside it, the program it starts.
     const QString executable = QDir(folder).filePath(QStringLiteral("vorlent"));
-    if (!QFile::copy(source, executable))
+    const QString gui = QStringLiteral(VORLENT_GUI_EXECUTABLE);
+    if (!QFile::copy(source, executable) ||
+        !QFile::copy(QFileInfo(source).dir().filePath(gui), QDir(folder).filePath(gui)))
         return {};
     for (const ToneCue &cue : cues) {
         if (!writeToneWav(QDir(folder).filePath(cue.file), cue.hz, seconds))

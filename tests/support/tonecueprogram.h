@@ -11,10 +11,11 @@ struct ToneCue
     double hz;
 };
 
-// Copies the program at source into folder, beside tones of the given length
-// for the cues named, so that a recording of the null sink tells which cue
-// played and when (the other cues are missing, and silent). Returns the copy's
-// path, or an empty string when something could not be written.
+// Copies the `vorlent` command at source, and the program beside it, into
+// folder, beside tones of the given length for the cues named, so that a
+// recording of the null sink tells which cue played and when (the other cues
+// are missing, and silent). Returns the command's path, or an empty string
+// when something could not be written.
 QString copyProgramWithToneCues(const QString &source, const QString &folder,
                                 const QList<ToneCue> &cues, double seconds);
 

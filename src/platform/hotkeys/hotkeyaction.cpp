@@ -5,28 +5,27 @@
 
 namespace {
 
-constexpr std::array<HotkeyActionInfo, 9> actions{{
-    {HotkeyAction::Start, u"start", u"Start the countdown", 45, {Qt::Key_Insert, {}}},
-    {HotkeyAction::Stop, u"stop", u"Stop the countdown", 33, {Qt::Key_PageUp, {}}},
-    {HotkeyAction::Reset, u"reset", u"Reset the countdown", 36, {Qt::Key_Home, {}}},
-    {HotkeyAction::SwitchTeam,
-     u"switch-team",
-     u"Switch your team",
-     111,
-     {Qt::Key_Slash, Qt::KeypadModifier}},
-    {HotkeyAction::NextMap,
-     u"next-map",
-     u"Go to the next map of the rotation",
-     106,
-     {Qt::Key_Asterisk, Qt::KeypadModifier}},
-    {HotkeyAction::ToggleHotkeys, u"toggle-hotkeys", u"Turn the other hotkeys off and on", 0, {}},
-    {HotkeyAction::NudgeLater, u"nudge-later", u"Move the countdown 1 second later", 0, {}},
-    {HotkeyAction::NudgeEarlier, u"nudge-earlier", u"Move the countdown 1 second earlier", 0, {}},
-    {HotkeyAction::ToggleOverlay,
-     u"toggle-overlay",
-     u"Show or hide the countdown over games",
-     0,
-     {}},
+constexpr QLatin1StringView latin1(std::string_view text)
+{
+    return QLatin1StringView(text.data(), qsizetype(text.size()));
+}
+
+constexpr HotkeyActionInfo info(HotkeyAction action, int vkey, KeyChord defaultKey)
+{
+    const HotkeyActionName &named = hotkeyActionName(action);
+    return {action, latin1(named.name), latin1(named.description), vkey, defaultKey};
+}
+
+constexpr std::array<HotkeyActionInfo, hotkeyActionNames.size()> actions{{
+    info(HotkeyAction::Start, 45, {Qt::Key_Insert, {}}),
+    info(HotkeyAction::Stop, 33, {Qt::Key_PageUp, {}}),
+    info(HotkeyAction::Reset, 36, {Qt::Key_Home, {}}),
+    info(HotkeyAction::SwitchTeam, 111, {Qt::Key_Slash, Qt::KeypadModifier}),
+    info(HotkeyAction::NextMap, 106, {Qt::Key_Asterisk, Qt::KeypadModifier}),
+    info(HotkeyAction::ToggleHotkeys, 0, {}),
+    info(HotkeyAction::NudgeLater, 0, {}),
+    info(HotkeyAction::NudgeEarlier, 0, {}),
+    info(HotkeyAction::ToggleOverlay, 0, {}),
 }};
 
 } // namespace

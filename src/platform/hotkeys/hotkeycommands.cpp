@@ -10,15 +10,14 @@
 
 namespace {
 
-// Long enough for a program that is busy starting; a program that has hung
-// does not hold the caller for long.
-constexpr int CommandTimeoutMs = 5000;
+const QString ObjectPath = QString::fromLatin1(HotkeyCommandsPath);
+const QString Interface = QString::fromLatin1(HotkeyCommandsInterface);
 
 std::optional<HotkeyAction> actionOfMethod(const QString &method)
 {
-    for (const HotkeyActionInfo &info : hotkeyActions()) {
-        if (hotkeyCommandMethod(info.action) == method)
-            return info.action;
+    for (const HotkeyActionName &named : hotkeyActionNames) {
+        if (method == QLatin1StringView(named.method.data(), qsizetype(named.method.size())))
+            return named.action;
     }
     return std::nullopt;
 }
@@ -27,12 +26,8 @@ std::optional<HotkeyAction> actionOfMethod(const QString &method)
 
 QString hotkeyCommandMethod(HotkeyAction action)
 {
-    QString method;
-    for (QStringView word : hotkeyActionInfo(action).name.split(u'-')) {
-        if (!word.isEmpty())
-            method += word.first(1).toString().toUpper() + word.sliced(1).toString();
-    }
-    return method;
+    const std::string_view method = hotkeyActionName(action).method;
+    return QString::fromLatin1(method.data(), qsizetype(method.size()));
 }
 
 HotkeyCommandService::~HotkeyCommandService()
@@ -45,9 +40,9 @@ QString HotkeyCommandService::start()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return QStringLiteral("there is no session bus (%1)").arg(bus.lastError().message());
-    m_objectExported = bus.registerVirtualObject(HotkeyCommandsPath, this);
+    m_objectExported = bus.registerVirtualObject(ObjectPath, this);
     if (!m_objectExported)
-        return QStringLiteral("cannot export %1").arg(HotkeyCommandsPath);
+        return QStringLiteral("cannot export %1").arg(ObjectPath);
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
         bus.interface()->registerService(QStringLiteral(VORLENT_APP_ID),
                                          QDBusConnectionInterface::DontQueueService,
@@ -68,13 +63,13 @@ void HotkeyCommandService::stop()
     if (m_nameTaken)
         bus.interface()->unregisterService(QStringLiteral(VORLENT_APP_ID));
     if (m_objectExported)
-        bus.unregisterObject(HotkeyCommandsPath);
+        bus.unregisterObject(ObjectPath);
     m_nameTaken = m_objectExported = false;
 }
 
 QString HotkeyCommandService::introspect(const QString &) const
 {
-    QString xml = QStringLiteral("<interface name=\"%1\">\n").arg(HotkeyCommandsInterface);
+    QString xml = QStringLiteral("<interface name=\"%1\">\n").arg(Interface);
     for (const HotkeyActionInfo &info : hotkeyActions()) {
         xml += QStringLiteral("  <method name=\"%1\">\n"
                               "    <annotation name=\"org.freedesktop.DBus.Description\" "
@@ -90,17 +85,17 @@ bool HotkeyCommandService::handleMessage(const QDBusMessage &message,
 {
     // Introspection and the other standard interfaces are Qt's.
     if (message.type() != QDBusMessage::MethodCallMessage ||
-        (!message.interface().isEmpty() && message.interface() != HotkeyCommandsInterface))
+        (!message.interface().isEmpty() && message.interface() != Interface))
         return false;
     const std::optional<HotkeyAction> action = actionOfMethod(message.member());
-    if (!action || !message.arguments().isEmpty() || message.path() != HotkeyCommandsPath) {
+    if (!action || !message.arguments().isEmpty() || message.path() != ObjectPath) {
         QStringList methods;
         for (const HotkeyActionInfo &info : hotkeyActions())
             methods.append(hotkeyCommandMethod(info.action));
         connection.send(message.createErrorReply(
             QDBusError::UnknownMethod,
             QStringLiteral("%1 takes only %2, with no arguments")
-                .arg(HotkeyCommandsInterface, methods.join(QStringLiteral(", ")))));
+                .arg(Interface, methods.join(QStringLiteral(", ")))));
         return true;
     }
     // The answer goes first: the action may open a message box and wait for
@@ -109,36 +104,4 @@ bool HotkeyCommandService::handleMessage(const QDBusMessage &message,
     if (const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::existing())
         backend->activate(*action);
     return true;
-}
-
-CommandResult sendHotkeyCommand(HotkeyAction action, QString &error)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        error = QStringLiteral("cannot reach the session bus, so no running Vorlent either (%1)")
-                    .arg(bus.lastError().message());
-        return CommandResult::NotRunning;
-    }
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QStringLiteral(VORLENT_APP_ID), HotkeyCommandsPath,
-                                       HotkeyCommandsInterface, hotkeyCommandMethod(action));
-    // Commands go to a running program and never start one.
-    call.setAutoStartService(false);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, CommandTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return CommandResult::Taken;
-    const QString name = reply.errorName();
-    if (name == u"org.freedesktop.DBus.Error.ServiceUnknown" ||
-        name == u"org.freedesktop.DBus.Error.NameHasNoOwner") {
-        error = QStringLiteral("Vorlent is not running");
-        return CommandResult::NotRunning;
-    }
-    if (name == u"org.freedesktop.DBus.Error.NoReply" ||
-        name == u"org.freedesktop.DBus.Error.Disconnected") {
-        error = QStringLiteral("Vorlent did not take the command (it is ending, or busy): %1")
-                    .arg(reply.errorMessage());
-        return CommandResult::Failed;
-    }
-    error = QStringLiteral("Vorlent refused the command: %1").arg(reply.errorMessage());
-    return CommandResult::Failed;
 }

@@ -6,22 +6,16 @@
 #include <QString>
 
 // The running program takes its hotkey actions as commands on the session
-// bus, under the application id (VORLENT_APP_ID):
-//
-//   object    /org/vorlent/Vorlent
-//   interface org.vorlent.Vorlent.Hotkeys
-//   methods   Start, Stop, Reset, SwitchTeam, NextMap: one per action of the
-//             action table, no arguments, no result
-//
+// bus, under the application id (VORLENT_APP_ID), as the action table names
+// them (HotkeyCommandsPath, HotkeyCommandsInterface and a method per action).
 // A method makes the action's control act as its key would, by the same rules
 // (nothing while one of the program's message boxes is open, or before the
 // control's window is loaded, or after the end). It answers at once, before
 // the action runs, so a caller never waits for a message box. Whoever may
 // use the user's session bus may press these buttons; nothing else is there.
-inline const QString HotkeyCommandsPath = QStringLiteral("/org/vorlent/Vorlent");
-inline const QString HotkeyCommandsInterface = QStringLiteral("org.vorlent.Vorlent.Hotkeys");
+// The `vorlent` command is the sending end.
 
-// The method of an action: "switch-team" gives "SwitchTeam".
+// The method of an action: "SwitchTeam" for switch-team.
 QString hotkeyCommandMethod(HotkeyAction action);
 
 // The program's end of the commands.
@@ -46,14 +40,3 @@ private:
     bool m_nameTaken = false;
     bool m_objectExported = false;
 };
-
-// Sending a command to the running program.
-enum class CommandResult
-{
-    Taken,
-    NotRunning,
-    Failed,
-};
-// Waits for the answer at most a few seconds; never starts the program.
-// error says why when the command was not taken.
-CommandResult sendHotkeyCommand(HotkeyAction action, QString &error);
