@@ -16,7 +16,7 @@ const QString Interface = QString::fromLatin1(HotkeyCommandsInterface);
 std::optional<HotkeyAction> actionOfMethod(const QString &method)
 {
     for (const HotkeyActionName &named : hotkeyActionNames) {
-        if (method == QLatin1StringView(named.method.data(), qsizetype(named.method.size())))
+        if (hotkeyCommandMethod(named.action) == method)
             return named.action;
     }
     return std::nullopt;
