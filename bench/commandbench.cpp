@@ -103,11 +103,13 @@ int main(int argc, char *argv[])
     // The command and its baseline in turns, so that other load on the
     // machine weighs on both alike.
     progress("commands: " + std::to_string(runs) + " runs of vorlent --start and of dbus-send");
-    const QStringList viaDbusSend{
-        "--session",          "--dest=" VORLENT_APP_ID,
-        "--type=method_call", "--print-reply",
-        QString::fromLatin1(HotkeyCommandsPath),
-        QLatin1StringView(HotkeyCommandsInterface) + QStringLiteral(".Start")};
+    const QStringList viaDbusSend{"--session",
+                                  "--dest=" VORLENT_APP_ID,
+                                  "--type=method_call",
+                                  "--print-reply",
+                                  QString::fromLatin1(HotkeyCommandsPath),
+                                  QLatin1StringView(HotkeyCommandsInterface) +
+                                      QStringLiteral(".Start")};
     const QProcessEnvironment environment = bus.environment();
     std::vector<double> ours, baseline;
     int missed = 0, baselineMissed = 0;

@@ -86,9 +86,12 @@ EOF
 
 start_x_server() {
     # Xvfb picks a free display itself and writes its number to the pipe.
+    # Without -noreset it starts over whenever its last client leaves, and a
+    # client connecting just then (the window manager, while xprop polls for
+    # it) fails to open the display.
     local number=""
     exec {display_fd}<> <(:)
-    Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp \
+    Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp -noreset \
         >"$servers_dir/xvfb.log" 2>&1 &
     xvfb_pid=$!
     read -r -t 20 -u "$display_fd" number || true

@@ -62,7 +62,7 @@ echo "== The installed program on a virtual X screen"
 # The X server runs here; its socket is abstract, so the program in the
 # folder reaches it without any mount.
 exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t 20 -u "$display_fd" number
 exec {display_fd}>&-

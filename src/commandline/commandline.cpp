@@ -30,7 +30,9 @@ CommandLine parseCommandLine(const std::vector<std::string_view> &arguments)
         const std::optional<HotkeyAction> action = actionOfOption(argument);
         if (!action) {
             const char *what = argument.starts_with('-') ? "unknown option" : "unexpected argument";
-            return {CommandLine::Kind::Wrong, {}, std::string(what) + " '" + std::string(argument) + "'"};
+            return {CommandLine::Kind::Wrong,
+                    {},
+                    std::string(what) + " '" + std::string(argument) + "'"};
         }
         result.kind = CommandLine::Kind::Commands;
         result.commands.push_back(*action);

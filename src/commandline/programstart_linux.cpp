@@ -1,6 +1,5 @@
-#include "programstart.h"
-
 #include "programinfo.h"
+#include "programstart.h"
 
 #include <cerrno>
 #include <cstdio>

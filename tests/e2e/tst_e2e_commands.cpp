@@ -9,8 +9,8 @@
 #include "privatebus.h"
 #include "programinfo.h"
 #include "sinkrecorder.h"
-#include "tonecueprogram.h"
 #include "testportal.h"
+#include "tonecueprogram.h"
 #include "xdriver.h"
 
 #include <QDBusConnectionInterface>
@@ -364,9 +364,10 @@ void TestE2eCommands::commandsAndDesktopDriveTheProgram()
     for (qsizetype at = xml.indexOf(u"<method name=\""); at >= 0;
          at = xml.indexOf(u"<method name=\"", at + 1))
         methods.append(xml.mid(at + 14, xml.indexOf(u'"', at + 14) - at - 14));
-    QCOMPARE(methods.filter(QRegularExpression("^(Start|Stop|Reset|SwitchTeam|NextMap|"
-                                               "ToggleHotkeys|NudgeLater|NudgeEarlier|"
-                                               "ToggleOverlay)$"))
+    QCOMPARE(methods
+                 .filter(QRegularExpression("^(Start|Stop|Reset|SwitchTeam|NextMap|"
+                                            "ToggleHotkeys|NudgeLater|NudgeEarlier|"
+                                            "ToggleOverlay)$"))
                  .size(),
              9);
     QVERIFY2(xml.count(u"<interface name=\"org.vorlent") == 1, qPrintable(xml));

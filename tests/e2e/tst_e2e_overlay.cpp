@@ -73,8 +73,8 @@ public:
     // Empty when it runs; otherwise why not.
     QString start()
     {
-        m_server.start(QStringLiteral("Xvfb"),
-                       {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24",
+                                                "-nolisten", "tcp", "-noreset"});
         QString number;
         while (number.isEmpty() && m_server.waitForReadyRead(DriverTimeoutMs))
             number = QString::fromLatin1(m_server.readAllStandardOutput()).trimmed();

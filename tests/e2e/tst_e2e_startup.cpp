@@ -446,9 +446,9 @@ private Q_SLOTS:
 
         const QDir root(prefix.path());
         for (const char *file : {"lib/vorlent/vorlent", "lib/vorlent/" VORLENT_GUI_EXECUTABLE,
-                                 "lib/vorlent/HotKeyInfo.txt",
-                                 "lib/vorlent/HowtouseVorlent.txt", "lib/vorlent/Warning.wav",
-                                 "lib/vorlent/BigExplosion.wav", "lib/vorlent/Tc_base.wav"}) {
+                                 "lib/vorlent/HotKeyInfo.txt", "lib/vorlent/HowtouseVorlent.txt",
+                                 "lib/vorlent/Warning.wav", "lib/vorlent/BigExplosion.wav",
+                                 "lib/vorlent/Tc_base.wav"}) {
             QVERIFY2(QFile::exists(root.filePath(file)), file);
         }
         const std::filesystem::path link = root.filePath("bin/vorlent").toStdString();

@@ -37,9 +37,10 @@ public:
     BareXServer()
     {
         // It writes the display's number to its standard output once it
-        // accepts clients.
-        m_server.start(QStringLiteral("Xvfb"),
-                       {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        // accepts clients. It does not start over when its last client
+        // leaves, which would turn away a program connecting just then.
+        m_server.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24",
+                                                "-nolisten", "tcp", "-noreset"});
         QByteArray number;
         waitUntil([&] {
             number += m_server.readAllStandardOutput();

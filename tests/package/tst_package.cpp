@@ -240,10 +240,12 @@ private Q_SLOTS:
         QVERIFY2(desktop.error().isEmpty(), qPrintable(desktop.error()));
         const auto window = [&](const QString &title) {
             QList<xcb_window_t> found;
-            (void)QTest::qWaitFor([&] {
-                found = desktop.windows(QRegularExpression(title), vorlent.processId());
-                return !found.isEmpty();
-            }, Patience);
+            (void)QTest::qWaitFor(
+                [&] {
+                    found = desktop.windows(QRegularExpression(title), vorlent.processId());
+                    return !found.isEmpty();
+                },
+                Patience);
             return found.value(0, XCB_NONE);
         };
 
@@ -263,8 +265,8 @@ private Q_SLOTS:
         QVERIFY2(recorder.waitForQuiet(), "the test sink does not fall silent");
         const qsizetype from = recorder.position();
         desktop.tapKey(XK_KP_Divide);
-        QVERIFY2(QTest::qWaitFor(
-                     [&] { return peakOf(recorder.samplesFrom(from)) > SilenceLimit; }, Patience),
+        QVERIFY2(QTest::qWaitFor([&] { return peakOf(recorder.samplesFrom(from)) > SilenceLimit; },
+                                 Patience),
                  "no cue reached the sink");
 #endif
 

@@ -93,9 +93,8 @@ bool HotkeyCommandService::handleMessage(const QDBusMessage &message,
         for (const HotkeyActionInfo &info : hotkeyActions())
             methods.append(hotkeyCommandMethod(info.action));
         connection.send(message.createErrorReply(
-            QDBusError::UnknownMethod,
-            QStringLiteral("%1 takes only %2, with no arguments")
-                .arg(Interface, methods.join(QStringLiteral(", ")))));
+            QDBusError::UnknownMethod, QStringLiteral("%1 takes only %2, with no arguments")
+                                           .arg(Interface, methods.join(QStringLiteral(", ")))));
         return true;
     }
     // The answer goes first: the action may open a message box and wait for
