@@ -6,6 +6,8 @@
 #                            tests and the package's checkers
 #   install-deps.sh fuzz     that of build, plus clang and libFuzzer
 #   install-deps.sh try      what scripts/try-package.sh needs, alone
+#   install-deps.sh kde      that of test, plus KDE's shortcut portal (scripts/try-kde-portal.sh)
+#   install-deps.sh sway     that of test, plus sway and its clients (scripts/try-sway.sh)
 set -euo pipefail
 
 build_packages=(
@@ -28,6 +30,8 @@ test_packages=(
 )
 fuzz_packages=(clang libclang-rt-14-dev)
 try_packages=(debootstrap xvfb xdotool)
+kde_packages=(xdg-desktop-portal-kde libkf5globalaccel-bin)
+sway_packages=(sway xwayland wtype foot xterm)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-build}" = "try" ]; then
@@ -38,6 +42,10 @@ elif [ "${1:-build}" = "test" ]; then
     wanted+=("${package_packages[@]}" "${test_packages[@]}")
 elif [ "${1:-build}" = "fuzz" ]; then
     wanted+=("${fuzz_packages[@]}")
+elif [ "${1:-build}" = "kde" ]; then
+    wanted+=("${package_packages[@]}" "${test_packages[@]}" "${kde_packages[@]}")
+elif [ "${1:-build}" = "sway" ]; then
+    wanted+=("${package_packages[@]}" "${test_packages[@]}" "${sway_packages[@]}")
 fi
 
 missing=()

@@ -12,20 +12,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-"$top/scripts/install-deps.sh" test
-kde_packages=(xdg-desktop-portal-kde libkf5globalaccel-bin)
-missing=()
-for package in "${kde_packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-        missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
-fi
+"$top/scripts/install-deps.sh" kde
 "$top/scripts/build.sh"
 program=${VORLENT_BUILD_DIR:-$top/build}/bin/vorlent
 
