@@ -245,13 +245,14 @@ void frmMain::VBHotKeyOnOff_HotkeyPressed()
 
 void frmMain::RefreshEnemySpawnTime()
 {
-    // The chosen team's own choice again; with no team chosen nothing changes.
+    // The chosen team's own choice again, which tells of it; with no team
+    // chosen nothing changes but a preset's map, which counts without a team.
     if (optAlliesTeam->isChecked())
         optAlliesTeam_Click();
     else if (optAxisTeam->isChecked())
         optAxisTeam_Click();
-    // A preset's map counts without a team too.
-    Q_EMIT teamOrMapChosen();
+    else
+        Q_EMIT teamOrMapChosen();
 }
 
 void frmMain::formUnload()

@@ -139,11 +139,10 @@ void frmOverlay::formLoad()
         // A compositing manager may have come or gone since the overlay was
         // shown; the Start press is a moment that costs no extra wake-up.
         checkCompositor();
-        setRunning(true);
+        update();
     });
-    connect(m_countdown, &Countdown::stopped, this, [this] { setRunning(false); });
+    connect(m_countdown, &Countdown::stopped, this, qOverload<>(&QWidget::update));
     connect(main, &frmMain::teamOrMapChosen, this, &frmOverlay::refreshDetails);
-    m_running = m_countdown->isRunning();
     refreshDetails();
     showCount(m_countdown->count());
 }
@@ -211,12 +210,9 @@ void frmOverlay::showCount(const QString &count)
     update();
 }
 
-void frmOverlay::setRunning(bool running)
+bool frmOverlay::isDimmed() const
 {
-    if (running == m_running)
-        return;
-    m_running = running;
-    update();
+    return !m_countdown || !m_countdown->isRunning();
 }
 
 // The enemy team, whose wave is counted, and the map of the last preset
@@ -242,6 +238,11 @@ void frmOverlay::refreshDetails()
     if (details == m_details)
         return;
     m_details = details;
+    const Metrics metrics(m_settings.size);
+    m_detailsText = m_details.isEmpty()
+                        ? OutlinedText()
+                        : outlined(metrics.details, m_details, std::max(1, metrics.outline / 2),
+                                   devicePixelRatioF());
     layOut();
     update();
 }
@@ -267,10 +268,6 @@ void frmOverlay::layOut()
         glyph(character);
     m_countWidth = std::max(
         {m_countWidth, countAdvance(QStringLiteral("88")), countAdvance(shownText(m_count))});
-    m_detailsText = m_details.isEmpty()
-                        ? OutlinedText()
-                        : outlined(metrics.details, m_details, std::max(1, metrics.outline / 2),
-                                   devicePixelRatioF());
     // The digits have no descent; the details line starts below their
     // outline.
     m_padding = metrics.padding;

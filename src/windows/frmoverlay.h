@@ -33,7 +33,7 @@ public:
     // the details line (empty when off or unknown) and whether it draws the
     // opaque box.
     const QString &count() const { return m_count; }
-    bool isDimmed() const { return !m_running; }
+    bool isDimmed() const;
     const QString &detailsLine() const { return m_details; }
     bool drawsBox() const { return m_box; }
 
@@ -58,7 +58,6 @@ private:
     static OutlinedText outlined(const QFont &font, const QString &text, int outline, qreal ratio);
 
     void showCount(const QString &count);
-    void setRunning(bool running);
     void refreshDetails();
     void checkCompositor();
     void layOut();
@@ -68,7 +67,6 @@ private:
     Countdown *m_countdown = nullptr;
     OverlaySettings m_settings;
     QString m_count;
-    bool m_running = false;
     QString m_map; // of the last preset applied
     QString m_details;
     bool m_box = true;
