@@ -221,6 +221,12 @@ QString ReadSetting(const QString &application, const QString &section, const QS
 void WriteSetting(const QString &application, const QString &section, const QString &key,
                   const QString &text)
 {
+    WriteSettings(application, section, {{key, text}});
+}
+
+void WriteSettings(const QString &application, const QString &section,
+                   const QList<std::pair<QString, QString>> &keysAndTexts)
+{
     if (programHasEnded())
         return;
     QString file;
@@ -232,9 +238,11 @@ void WriteSetting(const QString &application, const QString &section, const QStr
         if (isDamaged(file))
             keptAside = keepUnreadableFile(file);
     }
-    const QString path = keyPath(section, key);
-    if (!repeatsGuess(file, path, text))
-        unwritten[file].insert(path, text);
+    for (const auto &[key, text] : keysAndTexts) {
+        const QString path = keyPath(section, key);
+        if (!repeatsGuess(file, path, text))
+            unwritten[file].insert(path, text);
+    }
     if (keptAside && unwritten.contains(file)) {
         removeDeadLockFiles(file);
         QSettings settings(application, application);
@@ -247,8 +255,10 @@ void WriteSetting(const QString &application, const QString &section, const QStr
     }
     if (unwritten.contains(file))
         reportUnwritable(file);
-    if (writeObserver)
-        writeObserver(key, text);
+    if (writeObserver) {
+        for (const auto &[key, text] : keysAndTexts)
+            writeObserver(key, text);
+    }
 }
 
 QString ReadSetting(const SettingKey &key)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <array>
 #include <functional>
+#include <utility>
 
 // The per-user settings store: text values addressed by application, section
 // and key. Every caller passes the application "Vorlent" and the section
@@ -48,6 +50,9 @@ QString ReadSetting(const QString &application, const QString &section, const QS
 // program has ended.
 void WriteSetting(const QString &application, const QString &section, const QString &key,
                   const QString &text);
+// The same for several keys of one section, with the file written once.
+void WriteSettings(const QString &application, const QString &section,
+                   const QList<std::pair<QString, QString>> &keysAndTexts);
 
 // The program's own calls: application "Vorlent", section "Settings" and the
 // key's default.

@@ -92,7 +92,8 @@ HotkeyBindings readHotkeyBindings()
 
 void writeHotkeyBindings(const HotkeyBindings &bindings)
 {
+    QList<std::pair<QString, QString>> keys;
     for (const HotkeyActionInfo &info : hotkeyActions())
-        WriteSetting(SettingsApplication.toString(), HotkeysSection.toString(),
-                     info.name.toString(), chordText(bindings.chord(info.action)));
+        keys.append({info.name.toString(), chordText(bindings.chord(info.action))});
+    WriteSettings(SettingsApplication.toString(), HotkeysSection.toString(), keys);
 }
