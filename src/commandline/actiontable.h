@@ -55,15 +55,34 @@ constexpr const HotkeyActionName &hotkeyActionName(HotkeyAction action)
 {
     return hotkeyActionNames[static_cast<std::size_t>(action)];
 }
+// A method is its action's name in CamelCase: "switch-team" gives "SwitchTeam".
+constexpr bool methodSpellsName(const HotkeyActionName &named)
+{
+    std::size_t at = 0;
+    bool wordStart = true;
+    for (const char c : named.name) {
+        if (c == '-') {
+            wordStart = true;
+            continue;
+        }
+        const char expected = wordStart && c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        if (at >= named.method.size() || named.method[at++] != expected)
+            return false;
+        wordStart = false;
+    }
+    return at == named.method.size();
+}
+
 static_assert(
     [] {
         for (std::size_t i = 0; i < hotkeyActionNames.size(); ++i) {
-            if (static_cast<std::size_t>(hotkeyActionNames[i].action) != i)
+            if (static_cast<std::size_t>(hotkeyActionNames[i].action) != i ||
+                !methodSpellsName(hotkeyActionNames[i]))
                 return false;
         }
         return true;
     }(),
-    "the table lists the actions in the order of the enum");
+    "the table lists the actions in the order of the enum, each method its name in CamelCase");
 
 // The running program takes the actions as commands on the session bus, under
 // the application id VORLENT_APP_ID: an object with one method per action,

@@ -75,9 +75,14 @@ bool HotkeyBackend::isEcho(HotkeyAction action, PressSource source)
     return echo;
 }
 
+bool HotkeyBackend::actsNow(HotkeyAction action) const
+{
+    return !m_takingKey && (!m_paused || action == HotkeyAction::ToggleHotkeys);
+}
+
 void HotkeyBackend::activate(HotkeyAction action)
 {
-    if (m_takingKey || (m_paused && action != HotkeyAction::ToggleHotkeys))
+    if (!actsNow(action))
         return;
     // A handler may remove watches, or add new ones, while we go through them:
     // work on a copy, and skip a watch that is gone by then.
@@ -97,10 +102,8 @@ void HotkeyBackend::activate(HotkeyAction action)
 
 bool HotkeyBackend::isWatchedKey(quint32 nativeKeycode, Qt::KeyboardModifiers modifiers) const
 {
-    if (m_takingKey)
-        return false;
     const std::optional<HotkeyAction> action = actionOfKey(nativeKeycode, modifiers);
-    if (!action || (m_paused && *action != HotkeyAction::ToggleHotkeys))
+    if (!action || !actsNow(*action))
         return false;
     return std::any_of(m_watches.cbegin(), m_watches.cend(),
                        [&](const Watched &watched) { return watched.watch->action() == *action; });

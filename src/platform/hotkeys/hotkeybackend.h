@@ -118,6 +118,9 @@ private:
         Desktop
     };
     bool isEcho(HotkeyAction action, PressSource source);
+    // A press of the action acts now: no key is being taken, and the
+    // hotkeys are on or the action turns them on.
+    bool actsNow(HotkeyAction action) const;
 
     struct Watched
     {
