@@ -14,7 +14,6 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <X11/keysym.h>
 

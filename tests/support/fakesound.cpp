@@ -1,5 +1,7 @@
 #include "fakesound.h"
 
+#include <QFileInfo>
+
 FakeSound::FakeSound()
 {
     setSoundOutput(this);
@@ -13,6 +15,14 @@ FakeSound::~FakeSound()
 void FakeSound::play(const QString &path)
 {
     played.append(path);
+}
+
+QStringList FakeSound::playedNames() const
+{
+    QStringList names;
+    for (const QString &path : played)
+        names.append(QFileInfo(path).fileName());
+    return names;
 }
 
 void FakeSound::preload(const QString &path)

@@ -16,6 +16,9 @@ public:
     void play(const QString &path) override;
     void preload(const QString &path) override;
 
+    // The file names of the cues played, in order.
+    QStringList playedNames() const;
+
     QStringList played;
     QStringList preloaded;
 };

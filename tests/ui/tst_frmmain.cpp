@@ -231,8 +231,8 @@ private Q_SLOTS:
     void cuesOfAPeriod()
     {
         QVERIFY(script->run(QStringLiteral("allies set:6 start tick tick tick tick tick tick")));
-        QCOMPARE(playedNames(), (QStringList{"Klaxon.wav", "Ding.wav", "Ding.wav", "Ding.wav",
-                                             "BigExplosion.wav"}));
+        QCOMPARE(program->sound.playedNames(), (QStringList{"Klaxon.wav", "Ding.wav", "Ding.wav",
+                                                            "Ding.wav", "BigExplosion.wav"}));
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("6"));
         // Start had handed every one of them to the sound server ahead.
         for (const QString &path : program->sound.played)
@@ -269,7 +269,7 @@ private Q_SLOTS:
         program->sound.played.clear();
         advance(3500ms); // three ticks due at once: 5, 4, 3
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("3"));
-        QCOMPARE(playedNames(), QStringList{"Ding.wav"});
+        QCOMPARE(program->sound.playedNames(), QStringList{"Ding.wav"});
         advance(500ms);
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("2"));
     }
@@ -282,14 +282,6 @@ private Q_SLOTS:
 
 private:
     void advance(std::chrono::nanoseconds by) { script->clock().advance(by); }
-
-    QStringList playedNames() const
-    {
-        QStringList names;
-        for (const QString &path : program->sound.played)
-            names.append(QFileInfo(path).fileName());
-        return names;
-    }
 
     std::unique_ptr<ProgramFixture> program;
     std::unique_ptr<WindowScript> script;

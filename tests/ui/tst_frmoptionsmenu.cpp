@@ -133,7 +133,7 @@ private Q_SLOTS:
         // The 5 second warning is skipped while the window is open.
         startCountdown(QStringLiteral("6"));
         tick();
-        QCOMPARE(playedNames(), QStringList{});
+        QCOMPARE(program->sound.playedNames(), QStringList{});
 
         options->close();
         QVERIFY(!program->windows.isLoaded<frmOptionsmenu>());
@@ -143,7 +143,7 @@ private Q_SLOTS:
         // window in the middle of a tick; its next load shows the stored value.
         startCountdown(QStringLiteral("6"));
         tick();
-        QCOMPARE(playedNames(), QStringList{QStringLiteral("Klaxon.wav")});
+        QCOMPARE(program->sound.playedNames(), QStringList{QStringLiteral("Klaxon.wav")});
         QVERIFY(!program->windows.isLoaded<frmOptionsmenu>());
         QCOMPARE(form<frmOptionsmenu>()->Check2->value(), 1);
         QVERIFY(!form<frmOptionsmenu>()->isVisible());
@@ -360,14 +360,6 @@ private:
     }
 
     void tick() { clock.advance(1000ms); }
-
-    QStringList playedNames() const
-    {
-        QStringList names;
-        for (const QString &path : program->sound.played)
-            names.append(QFileInfo(path).fileName());
-        return names;
-    }
 
     std::unique_ptr<ProgramFixture> program;
     FakeClock clock;

@@ -5,20 +5,17 @@
 // platform has no X11 stacking, so the menu item is off here.
 
 #include "app/application.h"
-#include "countdown/countdown.h"
-#include "platform/deadlinetimer.h"
 #include "programfixture.h"
 #include "renders.h"
 #include "stderrcapture.h"
 #include "windows/frmmain.h"
 #include "windows/frmmapchoose.h"
 #include "windows/frmoverlay.h"
+#include "windowscript.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtTest>
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -65,9 +62,8 @@ private Q_SLOTS:
     void init()
     {
         program = std::make_unique<ProgramFixture>();
-        main = form<frmMain>();
-        now = 0ns;
-        main->SpawnTimer->setClock([this] { return now; });
+        windowScript = std::make_unique<WindowScript>(program->windows);
+        main = windowScript->main();
     }
 
     void cleanup() { program.reset(); }
@@ -114,7 +110,7 @@ private Q_SLOTS:
                 overlay = program->windows.loadedWindow<frmOverlay>();
                 QVERIFY(overlay && overlay->isVisible());
             } else {
-                run(step);
+                QVERIFY(windowScript->run(step));
             }
             if (overlay) {
                 QCOMPARE(overlay->count(), main->lblShowEnemySpawn->text());
@@ -170,7 +166,7 @@ private Q_SLOTS:
             else if (step.startsWith(u"preset:"))
                 form<frmMapchoose>()->cbbChooseMap->setEditText(step.mid(7).replace(u'_', u' '));
             else
-                run(step);
+                QVERIFY(windowScript->run(step));
         }
         const frmOverlay *overlay = program->windows.loadedWindow<frmOverlay>();
         QTEST(overlay->detailsLine(), "line");
@@ -199,7 +195,7 @@ private Q_SLOTS:
         QFETCH(Qt::Edges, edges);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         constexpr int margin = 24;
-        run(QStringLiteral("allies set:25 start"));
+        QVERIFY(windowScript->run(QStringLiteral("allies set:25 start")));
         QSize previous;
         for (const char *size : {"Small", "Medium", "Large"}) {
             program->settings.store({{"Corner", corner}, {"Size", size}},
@@ -232,12 +228,12 @@ private Q_SLOTS:
         QVERIFY(overlay->drawsBox());
 
         const QImage noTime = overlay->grab().toImage();
-        run(QStringLiteral("allies set:12 start"));
+        QVERIFY(windowScript->run(QStringLiteral("allies set:12 start")));
         const QImage counting = overlay->grab().toImage();
-        run(QStringLiteral("stop"));
+        QVERIFY(windowScript->run(QStringLiteral("stop")));
         const QImage stopped = overlay->grab().toImage();
         saveRender(overlay, QStringLiteral("overlay-stopped"));
-        run(QStringLiteral("start"));
+        QVERIFY(windowScript->run(QStringLiteral("start")));
         saveRender(overlay, QStringLiteral("overlay-counting"));
 
         const Colours bright = coloursOf(counting);
@@ -250,11 +246,12 @@ private Q_SLOTS:
         QVERIFY(dash.grey > 0 && dash.grey < dimmed.grey);
 
         const int width = overlay->width();
-        run(QStringLiteral("set:0 reset tick tick tick tick tick tick tick tick tick tick"));
+        QVERIFY(windowScript->run(
+            QStringLiteral("set:0 reset tick tick tick tick tick tick tick tick tick tick")));
         QCOMPARE(overlay->count(), QStringLiteral("-10"));
         QVERIFY(overlay->width() > width);
         const int widened = overlay->width();
-        run(QStringLiteral("set:5 reset tick"));
+        QVERIFY(windowScript->run(QStringLiteral("set:5 reset tick")));
         QCOMPARE(overlay->width(), widened);
     }
 
@@ -286,37 +283,9 @@ private Q_SLOTS:
     }
 
 private:
-    void run(const QString &script)
-    {
-        for (const QString &step : script.split(u' ', Qt::SkipEmptyParts)) {
-            if (step == u"allies")
-                main->optAlliesTeam->click();
-            else if (step == u"axis")
-                main->optAxisTeam->click();
-            else if (step.startsWith(u"set:"))
-                main->txtNewSpawnTime->setText(step.mid(4));
-            else if (step == u"start")
-                main->cmdStart_Click();
-            else if (step == u"stop")
-                main->cmdStop_Click();
-            else if (step == u"reset")
-                main->cmdReset_Click();
-            else if (step == u"tick")
-                advance(1000ms);
-            else
-                QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
-        }
-    }
-
-    void advance(std::chrono::nanoseconds by)
-    {
-        now += by;
-        main->SpawnTimer->handleDeadline();
-    }
-
     std::unique_ptr<ProgramFixture> program;
+    std::unique_ptr<WindowScript> windowScript;
     frmMain *main = nullptr;
-    std::chrono::nanoseconds now{};
 };
 
 QTEST_MAIN(TestFrmOverlay)

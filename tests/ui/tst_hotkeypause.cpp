@@ -4,7 +4,7 @@
 // through the back end, on the offscreen platform with recording fakes.
 
 #include "app/application.h"
-#include "platform/deadlinetimer.h"
+#include "fakeclock.h"
 #include "platform/hotkeys/hotkeybackend.h"
 #include "programfixture.h"
 #include "renders.h"
@@ -25,8 +25,8 @@ private Q_SLOTS:
     {
         program = std::make_unique<ProgramFixture>();
         main = form<frmMain>();
-        now = 0ns;
-        main->SpawnTimer->setClock([this] { return now; });
+        clock = FakeClock();
+        clock.drive(main->SpawnTimer);
         main->optAlliesTeam->click();
         main->txtNewSpawnTime->setText(QStringLiteral("12"));
     }
@@ -39,7 +39,7 @@ private Q_SLOTS:
         QVERIFY(main->lblHotkeysPaused->isHidden());
 
         hotkeys->activate(HotkeyAction::ToggleHotkeys);
-        QCOMPARE(playedNames(), QStringList{"HotkeysOff.wav"});
+        QCOMPARE(program->sound.playedNames(), QStringList{"HotkeysOff.wav"});
         QVERIFY(!main->lblHotkeysPaused->isHidden());
         main->show();
         QVERIFY(!saveRender(main, QStringLiteral("frmMain-hotkeys-paused")).isEmpty());
@@ -51,13 +51,13 @@ private Q_SLOTS:
         }
         QVERIFY(!main->SpawnTimer->isEnabled());
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("12"));
-        QCOMPARE(playedNames(), QStringList{"HotkeysOff.wav"});
+        QCOMPARE(program->sound.playedNames(), QStringList{"HotkeysOff.wav"});
         main->cmdStart->click();
         QVERIFY(main->SpawnTimer->isEnabled());
         main->cmdStop->click();
 
         hotkeys->activate(HotkeyAction::ToggleHotkeys);
-        QCOMPARE(playedNames(), (QStringList{"HotkeysOff.wav", "HotkeysOn.wav"}));
+        QCOMPARE(program->sound.playedNames(), (QStringList{"HotkeysOff.wav", "HotkeysOn.wav"}));
         QVERIFY(main->lblHotkeysPaused->isHidden());
         hotkeys->activate(HotkeyAction::Start);
         QVERIFY(main->SpawnTimer->isEnabled());
@@ -85,39 +85,25 @@ private Q_SLOTS:
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("12"));
 
         hotkeys->activate(HotkeyAction::Start);
-        advance(1000ms); // 11
-        advance(400ms);
+        clock.advance(1000ms); // 11
+        clock.advance(400ms);
         hotkeys->activate(HotkeyAction::NudgeLater);
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("12"));
         hotkeys->activate(HotkeyAction::NudgeEarlier);
         hotkeys->activate(HotkeyAction::NudgeEarlier);
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("10"));
-        QCOMPARE(playedNames(), QStringList{"Warning.wav"});
-        advance(599ms);
+        QCOMPARE(program->sound.playedNames(), QStringList{"Warning.wav"});
+        clock.advance(599ms);
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("10"));
-        advance(1ms); // the tick of the second started at Start
+        clock.advance(1ms); // the tick of the second started at Start
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("9"));
         QVERIFY(main->SpawnTimer->isEnabled());
     }
 
 private:
-    void advance(std::chrono::nanoseconds by)
-    {
-        now += by;
-        main->SpawnTimer->handleDeadline();
-    }
-
-    QStringList playedNames() const
-    {
-        QStringList names;
-        for (const QString &path : program->sound.played)
-            names.append(QFileInfo(path).fileName());
-        return names;
-    }
-
     std::unique_ptr<ProgramFixture> program;
     frmMain *main = nullptr;
-    std::chrono::nanoseconds now{};
+    FakeClock clock;
 };
 
 QTEST_MAIN(TestHotkeyPause)

@@ -61,7 +61,7 @@ private Q_SLOTS:
         // The next show loads a new chooser with a new hotkey.
         program->windows.show<frmMapchoose>();
         press();
-        QCOMPARE(playedNames(), QStringList{"Battery.wav"});
+        QCOMPARE(program->sound.playedNames(), QStringList{"Battery.wav"});
     }
 
     // Each mode's rotation visits the maps in the order in which the chooser's
@@ -115,10 +115,10 @@ private Q_SLOTS:
             QCOMPARE(program->settings.onDisk().value(key),
                      QString::number(i + 2 > shown.size() ? 1 : i + 2));
         }
-        QCOMPARE(playedNames(), sounds);
+        QCOMPARE(program->sound.playedNames(), sounds);
 
         press();
-        QCOMPARE(playedNames().last(), QStringLiteral("Battery.wav"));
+        QCOMPARE(program->sound.playedNames().last(), QStringLiteral("Battery.wav"));
         QCOMPARE(program->settings.onDisk().value(key), QStringLiteral("2"));
     }
 
@@ -202,7 +202,7 @@ private Q_SLOTS:
         program->settings.store(stored);
         frmMapchoose *chooser = form<frmMapchoose>();
         QVERIFY(script->run(steps));
-        QTEST(playedNames(), "sounds");
+        QTEST(program->sound.playedNames(), "sounds");
         QTEST(chooser->cbbChooseMap->currentText(), "text");
         QTEST(program->settings.onDisk(), "disk");
         QVERIFY(program->messages.boxes.isEmpty());
@@ -238,7 +238,7 @@ private Q_SLOTS:
         program->settings.writes.clear();
 
         press();
-        QCOMPARE(playedNames(), QStringList{"Battery.wav"});
+        QCOMPARE(program->sound.playedNames(), QStringList{"Battery.wav"});
         QCOMPARE(program->settings.writes, (Writes{{"ccheck", "2"}}));
         QCOMPARE(main->txtNewSpawnTime->text(), QStringLiteral("12"));
     }
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(program->windows.isLoaded<frmMain>(), team != u"unloaded");
         QVERIFY(script->run(QStringLiteral("3vs3 press")));
 
-        QCOMPARE(playedNames(), QStringList{"Et_beach.wav"});
+        QCOMPARE(program->sound.playedNames(), QStringList{"Et_beach.wav"});
         frmMain *main = program->windows.loadedWindow<frmMain>();
         QVERIFY(main);
         QVERIFY(!main->isVisible());
@@ -287,14 +287,6 @@ private Q_SLOTS:
 
 private:
     void press() { Q_EMIT form<frmMapchoose>()->HKMapSwitch->HotkeyPressed(); }
-
-    QStringList playedNames() const
-    {
-        QStringList names;
-        for (const QString &path : std::as_const(program->sound.played))
-            names.append(QFileInfo(path).fileName());
-        return names;
-    }
 
     static QStringList items(frmMapchoose *chooser)
     {

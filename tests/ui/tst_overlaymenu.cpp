@@ -4,7 +4,6 @@
 // it, and the stored choice that every start follows.
 
 #include "app/application.h"
-#include "platform/deadlinetimer.h"
 #include "platform/hotkeys/hotkeybackend.h"
 #include "programfixture.h"
 #include "windows/frmmain.h"
@@ -14,7 +13,6 @@
 #include <QScreen>
 #include <QtTest>
 
-using namespace std::chrono_literals;
 using Values = QMap<QString, QString>;
 
 class TestOverlayMenu : public QObject

@@ -4,7 +4,7 @@
 // the Allies, twelve seconds after Start. scripts/screenshots.sh writes it
 // into docs/.
 #include "app/application.h"
-#include "platform/deadlinetimer.h"
+#include "fakeclock.h"
 #include "programfixture.h"
 #include "renders.h"
 #include "windows/frmmain.h"
@@ -24,17 +24,15 @@ private Q_SLOTS:
     {
         ProgramFixture program;
         auto *main = program.windows.window<frmMain>();
-        std::chrono::nanoseconds now{};
-        main->SpawnTimer->setClock([&now] { return now; });
+        FakeClock clock;
+        clock.drive(main->SpawnTimer);
         program.windows.show<frmMain>();
 
         main->optAlliesTeam->click();
         main->txtNewSpawnTime->setText(QStringLiteral("30"));
         main->cmdStart->click();
-        for (int tick = 0; tick < 12; ++tick) {
-            now += 1000ms;
-            main->SpawnTimer->handleDeadline();
-        }
+        for (int tick = 0; tick < 12; ++tick)
+            clock.advance(1000ms);
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("18"));
         QVERIFY(main->SpawnTimer->isEnabled());
 

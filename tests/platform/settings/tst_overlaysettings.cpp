@@ -1,5 +1,4 @@
 #include "settings/overlaysettings.h"
-#include "settings/settingsstore.h"
 #include "temporarysettings.h"
 
 #include <QtTest>
