@@ -7,6 +7,7 @@
 // The program runs from a folder of its own whose cues are pure tones, one
 // pitch per cue, so the recording tells which cue was played.
 #include "sinkrecorder.h"
+#include "temporarysettings.h"
 #include "tonecueprogram.h"
 #include "xdriver.h"
 
@@ -26,24 +27,6 @@ constexpr double CueSeconds = 0.4;
 constexpr qsizetype CueWindows = 30;
 // How long the program may take for a step.
 constexpr int Patience = 10000;
-
-// The section "Settings" of the program's settings file as it is on disk.
-QMap<QString, QString> settingsOnDisk(const QString &path)
-{
-    QMap<QString, QString> values;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return values;
-    bool inSection = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(u'['))
-            inSection = line == u"[Settings]";
-        else if (inSection && line.contains(u'='))
-            values.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
-    }
-    return values;
-}
 
 } // namespace
 

@@ -112,9 +112,7 @@ private Q_SLOTS:
         game->takeFocus();
         QVERIFY(game->grabKeyboard());
         const auto chord = [&game](xcb_keysym_t modifier, xcb_keysym_t key) {
-            game->press(game->keycode(modifier));
-            game->tapKey(key);
-            game->release(game->keycode(modifier));
+            game->chord({modifier, key});
             game->sync();
         };
         const auto tap = [&game](xcb_keysym_t key) {

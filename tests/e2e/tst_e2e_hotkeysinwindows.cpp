@@ -113,14 +113,10 @@ private Q_SLOTS:
             QVERIFY2(keysyms.contains(name), qPrintable("unknown step " + step));
             const xcb_keycode_t key = other->keycode(keysyms.value(name));
             QVERIFY(key != 0);
-            if (step.startsWith(u"shift+")) {
-                const xcb_keycode_t shift = other->keycode(XK_Shift_L);
-                other->press(shift);
+            if (step.startsWith(u"shift+"))
+                other->chord({XK_Shift_L, keysyms.value(name)});
+            else
                 other->tap(key);
-                other->release(shift);
-            } else {
-                other->tap(key);
-            }
             other->sync();
             // The window gets the key first, then the back end: the order in
             // which a key typed into a box could open a message box before

@@ -11,6 +11,7 @@
 
 #include "renders.h"
 #include "temporarysettings.h"
+#include "tonecueprogram.h"
 #include "xdriver.h"
 
 #include <QDir>
@@ -344,8 +345,9 @@ private Q_SLOTS:
             QSKIP("xcompmgr is not installed (scripts/install-deps.sh test installs it)");
         if (compositor)
             QVERIFY2(display.startCompositor(), "xcompmgr did not start");
-        writeSettings("[Overlay]\nShown=1\nCorner=" + corner.toLatin1() +
-                      "\nSize=Large\nDetails=1\n\n[Settings]\nAxisspw=5\n");
+        QVERIFY(writeSettingsFile(config->path(),
+                                  "[Overlay]\nShown=1\nCorner=" + corner.toLatin1() +
+                                      "\nSize=Large\nDetails=1\n\n[Settings]\nAxisspw=5\n"));
 
         Program program(*desktop, config->path());
         const xcb_window_t main = program.openMainWindow();
@@ -465,14 +467,6 @@ private Q_SLOTS:
     }
 
 private:
-    void writeSettings(const QByteArray &contents) const
-    {
-        QDir().mkpath(QFileInfo(settingsFile).path());
-        QFile file(settingsFile);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(contents);
-    }
-
     QString shownOnDisk() const
     {
         return settingsOnDisk(settingsFile, QStringLiteral("Overlay"))

@@ -493,22 +493,15 @@ void TestHotkeysX11::reboundKeyFiresUnderAGrab()
     backend->setBindings(bindings);
     QVERIFY(m_other->grabKeyboard());
 
-    const auto pressWith = [this](const QList<uint> &modifiers, uint keysym) {
-        for (uint modifier : modifiers)
-            m_other->press(m_other->keycode(modifier));
-        m_other->tapKey(keysym);
-        for (uint modifier : modifiers)
-            m_other->release(m_other->keycode(modifier));
-    };
-    pressWith(held, key);
+    m_other->chord(held + QList<uint>{key});
     QTRY_COMPARE(m_controls->spy(action).count(), 1);
     syncHotkeys();
     QCOMPARE(m_controls->counts(), Controls::once(action));
 
     // Exactly those modifiers: one fewer, or one more, is another chord.
-    pressWith(held.mid(1), key);
+    m_other->chord(held.mid(1) + QList<uint>{key});
     const uint more = held.contains(uint(XK_Shift_L)) ? XK_Control_L : XK_Shift_L;
-    pressWith(held + QList<uint>{more}, key);
+    m_other->chord(held + QList<uint>{more, key});
     // The original key is free again.
     if (oldKey != 0)
         m_other->tapKey(oldKey);
@@ -539,9 +532,7 @@ void TestHotkeysX11::pausedOrTakingAKey()
 
     for (const Key &key : keys)
         m_other->tapKey(key.keysym);
-    m_other->press(m_other->keycode(XK_Control_L));
-    m_other->tapKey(XK_F12);
-    m_other->release(m_other->keycode(XK_Control_L));
+    m_other->chord({XK_Control_L, XK_F12});
     syncHotkeys();
     QCOMPARE(m_controls->counts(),
              toggleActs ? Controls::once(HotkeyAction::ToggleHotkeys) : Controls::none());
