@@ -8,6 +8,7 @@
 // pictures, the initial state) are tested with their windows.
 #include "app/application.h"
 #include "fakeinstanceguard.h"
+#include "formwindows.h"
 #include "programfixture.h"
 
 #include <QDir>
@@ -19,18 +20,6 @@
 #include <functional>
 
 namespace {
-
-// How the program reaches the window of each form.
-const QHash<QString, WindowId> windowOfForm{
-    {QStringLiteral("frmMain"), WindowId::Main},
-    {QStringLiteral("frmOptionsmenu"), WindowId::Options},
-    {QStringLiteral("frmMapchoose"), WindowId::MapChooser},
-    {QStringLiteral("frmSplashscreenIMG"), WindowId::Splash},
-    {QStringLiteral("frmHotkeyInfo"), WindowId::HotkeyInfo},
-    {QStringLiteral("frmHowToUse"), WindowId::HowToUse},
-    {QStringLiteral("frmAbout"), WindowId::About},
-    {QStringLiteral("frmHotkeys"), WindowId::Hotkeys},
-};
 
 // One property as a form sets it.
 struct DesignValue
@@ -269,7 +258,7 @@ private Q_SLOTS:
         for (const FormFile &form : readForms())
             classes.append(form.windowClass);
         classes.sort();
-        QStringList expected = windowOfForm.keys();
+        QStringList expected = windowOfForm().keys();
         expected.sort();
         QCOMPARE(classes, expected);
     }
@@ -402,8 +391,8 @@ private:
     QWidget *loadWindow()
     {
         QFETCH(QString, window);
-        const auto id = windowOfForm.constFind(window);
-        if (id == windowOfForm.cend()) {
+        const auto id = windowOfForm().constFind(window);
+        if (id == windowOfForm().cend()) {
             qWarning("no window of the program has the form %s", qPrintable(window));
             return nullptr;
         }

@@ -1,6 +1,7 @@
 // The captions of every window show whole, in the fonts the windows actually
 // get, and the fonts keep the sizes they were designed with.
 #include "app/application.h"
+#include "formwindows.h"
 #include "programfixture.h"
 #include "windows/frmsplashscreenimg.h"
 
@@ -11,19 +12,10 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QLayout>
 #include <QtTest>
 
 namespace {
-
-const QList<std::pair<QString, WindowId>> windowIds{
-    {"frmMain", WindowId::Main},
-    {"frmOptionsmenu", WindowId::Options},
-    {"frmMapchoose", WindowId::MapChooser},
-    {"frmSplashscreenIMG", WindowId::Splash},
-    {"frmHotkeyInfo", WindowId::HotkeyInfo},
-    {"frmHowToUse", WindowId::HowToUse},
-    {"frmAbout", WindowId::About},
-};
 
 QString captionOf(const QWidget *control)
 {
@@ -99,7 +91,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
 
         init();
-        for (const auto &[name, id] : windowIds) {
+        for (const auto &[name, id] : windowOfForm().asKeyValueRange()) {
             QWidget *window = windowNamed(name);
             QList<QWidget *> controls;
             for (QLabel *label : window->findChildren<QLabel *>())
@@ -125,6 +117,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         auto *widget = shown->findChild<QWidget *>(control);
         QVERIFY(widget);
+        // A control that a laid-out window shows only at times has its place
+        // from the layout once shown: measure it as the user then sees it.
+        if (!widget->isVisibleTo(shown) && shown->layout()) {
+            widget->show();
+            shown->layout()->activate();
+        }
 
         const QString caption = captionOf(widget);
         const auto *label = qobject_cast<QLabel *>(widget);
@@ -183,11 +181,10 @@ private:
                 splash = std::make_unique<frmSplashscreenIMG>();
             return splash.get();
         }
-        for (const auto &[windowName, id] : windowIds) {
-            if (windowName == name)
-                return program->windows.window(id);
-        }
-        qFatal("no window %s", qPrintable(name));
+        const auto id = windowOfForm().constFind(name);
+        if (id == windowOfForm().cend())
+            qFatal("no window %s", qPrintable(name));
+        return program->windows.window(*id);
     }
 
     std::unique_ptr<ProgramFixture> program;
