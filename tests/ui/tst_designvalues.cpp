@@ -271,9 +271,9 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("value");
         for (const FormFile &form : readForms()) {
             for (const DesignValue &value : form.values) {
-                // A text the form leaves empty is the window's to write (the
-                // About window's version line comes from the build).
-                if (value.property == u"text" && value.value.toString().isEmpty())
+                // The About window's version line comes from the build.
+                if (form.windowClass == u"frmAbout" && value.object == u"lblVersion" &&
+                    value.property == u"text")
                     continue;
                 QVariant designed = value.value;
                 if (value.property == u"font")
