@@ -4,6 +4,7 @@
 // platform's, so it can refuse a key and choose the keys like a desktop.
 
 #include "app/application.h"
+#include "bindingtexts.h"
 #include "platform/hotkeys/hotkeybackend.h"
 #include "programfixture.h"
 #include "renders.h"
@@ -40,26 +41,16 @@ QStringList shownKeys(frmHotkeys *window)
     return shown;
 }
 
-// The same for the bindings that apply.
+// The same for the bindings that apply, and for the defaults with the given
+// actions changed.
+const QString unbound = QStringLiteral("(none)");
 QStringList boundKeys(const HotkeyBindings &bindings)
 {
-    QStringList bound;
-    for (const HotkeyActionInfo &info : hotkeyActions()) {
-        const QString text = chordText(bindings.chord(info.action));
-        bound << info.name.toString() + u'=' + (text.isEmpty() ? QStringLiteral("(none)") : text);
-    }
-    return bound;
+    return bindingTexts(bindings, unbound);
 }
-
 QStringList defaultsWith(const QMap<QString, QString> &changed)
 {
-    QStringList keys = boundKeys(HotkeyBindings());
-    for (QString &line : keys) {
-        const QString name = line.section(u'=', 0, 0);
-        if (changed.contains(name))
-            line = name + u'=' + changed.value(name);
-    }
-    return keys;
+    return defaultBindingTexts(changed, unbound);
 }
 
 const QString stopInUse = QStringLiteral(

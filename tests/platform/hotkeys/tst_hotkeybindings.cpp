@@ -2,6 +2,7 @@
 // own section of the real settings file, with what a hand or damage may leave
 // there. Chords are written as their text in the rows.
 
+#include "bindingtexts.h"
 #include "platform/hotkeys/hotkeybindings.h"
 #include "temporarysettings.h"
 
@@ -27,27 +28,6 @@ HotkeyAction action(const QString &name)
     if (!action)
         qFatal("the test names no action \"%s\"", qPrintable(name));
     return *action;
-}
-
-// Every action's chord, "name=text", in the table's order.
-QStringList texts(const HotkeyBindings &bindings)
-{
-    QStringList texts;
-    for (const HotkeyActionInfo &info : hotkeyActions())
-        texts << info.name.toString() + u'=' + chordText(bindings.chord(info.action));
-    return texts;
-}
-
-// The defaults, with the given actions changed.
-QStringList defaultsWith(const QMap<QString, QString> &changed)
-{
-    QStringList expected = texts(HotkeyBindings());
-    for (QString &line : expected) {
-        const QString name = line.section(u'=', 0, 0);
-        if (changed.contains(name))
-            line = name + u'=' + changed.value(name);
-    }
-    return expected;
 }
 
 // The lines of a section of the file as they are on disk.
@@ -79,11 +59,10 @@ private Q_SLOTS:
 
     void theDefaults()
     {
-        QCOMPARE(
-            texts(HotkeyBindings()),
-            (QStringList{"start=Ins", "stop=PgUp", "reset=Home", "switch-team=Num+/",
-                         "next-map=Num+*", "toggle-hotkeys=", "nudge-later=", "nudge-earlier=",
-                         "toggle-overlay="}));
+        QCOMPARE(bindingTexts(HotkeyBindings()),
+                 (QStringList{
+                     "start=Ins", "stop=PgUp", "reset=Home", "switch-team=Num+/", "next-map=Num+*",
+                     "toggle-hotkeys=", "nudge-later=", "nudge-earlier=", "toggle-overlay="}));
     }
 
     // Binds in order, "action=chord"; each bind is refused by the action that
@@ -96,27 +75,28 @@ private Q_SLOTS:
 
         QTest::newRow("a free key with a modifier")
             << QStringList{"start=Ctrl+Ins"} << QStringList{""}
-            << defaultsWith({{"start", "Ctrl+Ins"}});
+            << defaultBindingTexts({{"start", "Ctrl+Ins"}});
         QTest::newRow("another action's key is refused, naming it")
-            << QStringList{"start=PgUp"} << QStringList{"stop"} << defaultsWith({});
+            << QStringList{"start=PgUp"} << QStringList{"stop"} << defaultBindingTexts({});
         QTest::newRow("its own key again")
-            << QStringList{"stop=PgUp"} << QStringList{""} << defaultsWith({});
+            << QStringList{"stop=PgUp"} << QStringList{""} << defaultBindingTexts({});
         QTest::newRow("a key freed by another action can be taken")
             << QStringList{"stop=", "start=PgUp"} << QStringList{"", ""}
-            << defaultsWith({{"start", "PgUp"}, {"stop", ""}});
+            << defaultBindingTexts({{"start", "PgUp"}, {"stop", ""}});
         QTest::newRow("modifiers make it another key")
             << QStringList{"toggle-hotkeys=Shift+PgUp", "nudge-later=Meta+PgUp",
                            "nudge-earlier=Ctrl+Alt+PgUp"}
             << QStringList{"", "", ""}
-            << defaultsWith({{"toggle-hotkeys", "Shift+PgUp"},
-                             {"nudge-later", "Meta+PgUp"},
-                             {"nudge-earlier", "Ctrl+Alt+PgUp"}});
+            << defaultBindingTexts({{"toggle-hotkeys", "Shift+PgUp"},
+                                    {"nudge-later", "Meta+PgUp"},
+                                    {"nudge-earlier", "Ctrl+Alt+PgUp"}});
         QTest::newRow("the keypad's key is another key")
             << QStringList{"nudge-later=/", "nudge-earlier=Num+/"} << QStringList{"", "switch-team"}
-            << defaultsWith({{"nudge-later", "/"}});
+            << defaultBindingTexts({{"nudge-later", "/"}});
         QTest::newRow("unbound actions share no key")
             << QStringList{"start=", "stop=", "start=F9", "stop=F9"}
-            << QStringList{"", "", "", "start"} << defaultsWith({{"start", "F9"}, {"stop", ""}});
+            << QStringList{"", "", "", "start"}
+            << defaultBindingTexts({{"start", "F9"}, {"stop", ""}});
     }
 
     void binding()
@@ -129,7 +109,7 @@ private Q_SLOTS:
                 action(binds[i].section(u'=', 0, 0)), chord(binds[i].section(u'=', 1)));
             QCOMPARE(holder ? hotkeyActionInfo(*holder).name.toString() : QString(), refusedBy[i]);
         }
-        QTEST(texts(bindings), "bindings");
+        QTEST(bindingTexts(bindings), "bindings");
         for (const HotkeyActionInfo &info : hotkeyActions()) {
             const KeyChord bound = bindings.chord(info.action);
             QCOMPARE(bindings.actionOn(bound),
@@ -146,48 +126,49 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("said");
 
         QTest::newRow("no file: the original keys")
-            << QByteArray() << defaultsWith({}) << QStringList{};
+            << QByteArray() << defaultBindingTexts({}) << QStringList{};
         QTest::newRow("only the other settings")
-            << QByteArray("[Settings]\nAlliesspw=20\nstart=F2\n") << defaultsWith({})
+            << QByteArray("[Settings]\nAlliesspw=20\nstart=F2\n") << defaultBindingTexts({})
             << QStringList{};
         QTest::newRow("keys changed, one cleared, one given")
             << QByteArray("[Hotkeys]\nstart=Ctrl+Ins\nstop=\ntoggle-hotkeys=F9\n")
-            << defaultsWith({{"start", "Ctrl+Ins"}, {"stop", ""}, {"toggle-hotkeys", "F9"}})
+            << defaultBindingTexts({{"start", "Ctrl+Ins"}, {"stop", ""}, {"toggle-hotkeys", "F9"}})
             << QStringList{};
         QTest::newRow("as a hand writes it")
             << QByteArray("[Hotkeys]\nswitch-team = shift+ctrl+f1\nnudge-later=\"Ctrl+,\"\n")
-            << defaultsWith({{"switch-team", "Ctrl+Shift+F1"}, {"nudge-later", "Ctrl+,"}})
+            << defaultBindingTexts({{"switch-team", "Ctrl+Shift+F1"}, {"nudge-later", "Ctrl+,"}})
             << QStringList{};
         QTest::newRow("a comma left unquoted")
             << QByteArray("[Hotkeys]\nnudge-earlier=Alt+,\n")
-            << defaultsWith({{"nudge-earlier", "Alt+,"}}) << QStringList{};
+            << defaultBindingTexts({{"nudge-earlier", "Alt+,"}}) << QStringList{};
         QTest::newRow("an action this run does not know")
-            << QByteArray("[Hotkeys]\nmute-cues=F3\n") << defaultsWith({}) << QStringList{};
+            << QByteArray("[Hotkeys]\nmute-cues=F3\n") << defaultBindingTexts({}) << QStringList{};
         QTest::newRow("an unknown key name")
-            << QByteArray("[Hotkeys]\nstart=Insert\n") << defaultsWith({})
+            << QByteArray("[Hotkeys]\nstart=Insert\n") << defaultBindingTexts({})
             << QStringList{"the hotkey setting start=\"Insert\" names no key; start keeps its "
                            "default key, Ins"};
         QTest::newRow("garbage")
-            << QByteArray("[Hotkeys]\nreset=Ctrl+Ctrl+Q\nnext-map=\\x1b[2J\n") << defaultsWith({})
+            << QByteArray("[Hotkeys]\nreset=Ctrl+Ctrl+Q\nnext-map=\\x1b[2J\n")
+            << defaultBindingTexts({})
             << QStringList{"the hotkey setting reset=\"Ctrl+Ctrl+Q\" names no key; reset keeps "
                            "its default key, Home",
                            "the hotkey setting next-map=\"\x1b[2J\" names no key; next-map keeps "
                            "its default key, Num+*"};
         QTest::newRow("garbage for an unbound action")
-            << QByteArray("[Hotkeys]\nnudge-later=later\n") << defaultsWith({})
+            << QByteArray("[Hotkeys]\nnudge-later=later\n") << defaultBindingTexts({})
             << QStringList{"the hotkey setting nudge-later=\"later\" names no key; nudge-later has "
                            "no key"};
         QTest::newRow("two actions on one key")
-            << QByteArray("[Hotkeys]\nstop=F5\nreset=F5\n") << defaultsWith({{"stop", "F5"}})
+            << QByteArray("[Hotkeys]\nstop=F5\nreset=F5\n") << defaultBindingTexts({{"stop", "F5"}})
             << QStringList{"the hotkey setting reset=\"F5\" asks for the key of stop; reset keeps "
                            "its default key, Home"};
         QTest::newRow("a key that is another action's default")
             << QByteArray("[Hotkeys]\nstart=PgUp\n")
-            << defaultsWith({{"start", "PgUp"}, {"stop", ""}})
+            << defaultBindingTexts({{"start", "PgUp"}, {"stop", ""}})
             << QStringList{"the key of stop, PgUp, is the key of start; stop has no key"};
         QTest::newRow("two on one key, and the default taken too")
             << QByteArray("[Hotkeys]\nstart=F7\nstop=Home\nreset=F7\n")
-            << defaultsWith({{"start", "F7"}, {"stop", "Home"}, {"reset", ""}})
+            << defaultBindingTexts({{"start", "F7"}, {"stop", "Home"}, {"reset", ""}})
             << QStringList{"the hotkey setting reset=\"F7\" asks for the key of start; its default "
                            "key, Home, is the key of stop, so reset has no key"};
     }
@@ -202,9 +183,9 @@ private Q_SLOTS:
         for (const QString &line : said)
             QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Vorlent: ") + line));
 
-        QTEST(texts(readHotkeyBindings()), "bindings");
+        QTEST(bindingTexts(readHotkeyBindings()), "bindings");
         // Said once per run: a second read is silent, and reads the same.
-        QTEST(texts(readHotkeyBindings()), "bindings");
+        QTEST(bindingTexts(readHotkeyBindings()), "bindings");
         // Reading writes nothing: what was wrong stays until the user changes
         // a binding.
         QVERIFY(settings.writes.isEmpty());
@@ -220,21 +201,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines"); // of the section on disk, sorted as QSettings does
 
         QTest::newRow("the defaults")
-            << QStringList{} << QStringList{"next-map=Num+*",    "nudge-earlier=", "nudge-later=",
-                                            "reset=Home",        "start=Ins",      "stop=PgUp",
-                                            "switch-team=Num+/", "toggle-hotkeys=",
-                                            "toggle-overlay="};
+            << QStringList{}
+            << QStringList{"next-map=Num+*",    "nudge-earlier=",  "nudge-later=",
+                           "reset=Home",        "start=Ins",       "stop=PgUp",
+                           "switch-team=Num+/", "toggle-hotkeys=", "toggle-overlay="};
         QTest::newRow("changed, with modifiers, cleared")
             << QStringList{"start=Ctrl+Shift+Ins", "stop=", "toggle-hotkeys=Meta+F12",
                            "nudge-later=Alt+Num++"}
-            << QStringList{"next-map=Num+*",    "nudge-earlier=",         "nudge-later=Alt+Num++",
-                           "reset=Home",        "start=Ctrl+Shift+Ins",   "stop=",
+            << QStringList{"next-map=Num+*",    "nudge-earlier=",          "nudge-later=Alt+Num++",
+                           "reset=Home",        "start=Ctrl+Shift+Ins",    "stop=",
                            "switch-team=Num+/", "toggle-hotkeys=Meta+F12", "toggle-overlay="};
         QTest::newRow("keys that INI quotes or escapes")
             << QStringList{"start=Ctrl+,",   "stop=;",           "reset==",
                            "nudge-later=\\", "nudge-earlier=\"", "toggle-hotkeys=Ä"}
-            << QStringList{"next-map=Num+*",    "nudge-earlier=\\\"",     "nudge-later=\\\\",
-                           "reset=\"=\"",       "start=\"Ctrl+,\"",       "stop=\";\"",
+            << QStringList{"next-map=Num+*",    "nudge-earlier=\\\"",      "nudge-later=\\\\",
+                           "reset=\"=\"",       "start=\"Ctrl+,\"",        "stop=\";\"",
                            "switch-team=Num+/", "toggle-hotkeys=\xc3\x84", "toggle-overlay="};
     }
 
@@ -254,7 +235,7 @@ private Q_SLOTS:
         TemporarySettings nextRun;
         QDir().mkpath(QFileInfo(nextRun.filePath()).path());
         QVERIFY(QFile::copy(settings.filePath(), nextRun.filePath()));
-        QCOMPARE(texts(readHotkeyBindings()), texts(bindings));
+        QCOMPARE(bindingTexts(readHotkeyBindings()), bindingTexts(bindings));
     }
 
     // The chords' text is Qt's portable key sequence text, both ways, for
