@@ -6,6 +6,7 @@
 // commands sent while the program starts and ends. The cues at the null sink
 // tell what it did: its cue files are tones, one pitch per cue.
 
+#include "mainwindowpath.h"
 #include "privatebus.h"
 #include "programinfo.h"
 #include "sinkrecorder.h"
@@ -105,16 +106,7 @@ public:
         program.start(executable, {});
         if (!program.waitForStarted(Patience) || !user.error().isEmpty())
             return false;
-        const xcb_window_t splash =
-            window(QStringLiteral("Starting  Vorlent - please wait\\.\\.\\."));
-        if (splash == XCB_NONE)
-            return false;
-        user.click(splash, 408, 280);
-        const xcb_window_t chooser = window(QStringLiteral("Vorlent - Choose map"));
-        if (chooser == XCB_NONE)
-            return false;
-        user.click(chooser, 392, 138);
-        mainWindow = window(QStringLiteral("Vorlent - made by Kestrum"));
+        mainWindow = openMainWindow(user, program.processId(), Patience);
         return mainWindow != XCB_NONE;
     }
 
@@ -122,14 +114,8 @@ public:
     // this title, waiting for it.
     xcb_window_t window(const QString &title, qint64 pid = 0)
     {
-        const QRegularExpression pattern(QRegularExpression::anchoredPattern(title));
-        QList<xcb_window_t> found;
-        (void)QTest::qWaitFor(
-            [&] {
-                return !(found = user.windows(pattern, pid ? pid : program.processId())).isEmpty();
-            },
-            Patience);
-        return found.value(0, XCB_NONE);
+        return waitForWindow(user, QRegularExpression(QRegularExpression::anchoredPattern(title)),
+                             pid ? pid : program.processId(), Patience);
     }
 
     Finished command(const QString &option) { return run(executable, {option}, environment); }

@@ -6,6 +6,7 @@
 // The program runs from a folder of its own whose cues are pure tones, one
 // pitch per cue, so the recording tells which cue was played; the other cues
 // are missing there, and silent.
+#include "mainwindowpath.h"
 #include "sinkrecorder.h"
 #include "tonecueprogram.h"
 #include "xdriver.h"
@@ -90,23 +91,8 @@ private Q_SLOTS:
         // the whole keyboard.
         std::optional<XDriver> game(std::in_place);
         QVERIFY2(game->error().isEmpty(), qPrintable(game->error()));
-        const auto window = [&](const QString &title) {
-            const QRegularExpression pattern(QRegularExpression::anchoredPattern(title));
-            QList<xcb_window_t> found;
-            (void)QTest::qWaitFor(
-                [&] { return !(found = game->windows(pattern, program.processId())).isEmpty(); },
-                Patience);
-            return found.value(0, XCB_NONE);
-        };
         // "Start" on the splash window, "Ok" in the chooser.
-        const xcb_window_t splash =
-            window(QStringLiteral("Starting  Vorlent - please wait\\.\\.\\."));
-        QVERIFY(splash != XCB_NONE);
-        game->click(splash, 408, 280);
-        const xcb_window_t chooser = window(QStringLiteral("Vorlent - Choose map"));
-        QVERIFY(chooser != XCB_NONE);
-        game->click(chooser, 392, 138);
-        const xcb_window_t main = window(QStringLiteral("Vorlent - made by Kestrum"));
+        const xcb_window_t main = openMainWindow(*game, program.processId(), Patience);
         QVERIFY(main != XCB_NONE);
 
         game->takeFocus();

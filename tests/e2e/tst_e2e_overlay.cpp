@@ -9,6 +9,7 @@
 // pictures go to the render folder; docs/overlay.png is one of them
 // (see README).
 
+#include "mainwindowpath.h"
 #include "renders.h"
 #include "temporarysettings.h"
 #include "tonecueprogram.h"
@@ -43,9 +44,6 @@ template <class Condition> bool waitUntil(Condition condition)
     return QTest::qWaitFor(condition, DriverTimeoutMs);
 }
 
-const QString splashName = QStringLiteral("^Starting  Vorlent - please wait\\.\\.\\.$");
-const QString chooserName = QStringLiteral("^Vorlent - Choose map$");
-const QString mainName = QStringLiteral("^Vorlent - made by Kestrum$");
 const QString overlayName = QStringLiteral("^Vorlent - Countdown over games$");
 
 // The game's colour, and the digits' and their outline's, as the screen
@@ -231,18 +229,7 @@ public:
     }
 
     // "Start" on the splash window, "Ok" in the map chooser: the main window.
-    xcb_window_t openMainWindow() const
-    {
-        const xcb_window_t splash = waitForWindow(splashName);
-        if (splash == XCB_NONE)
-            return XCB_NONE;
-        m_x.click(splash, 408, 280);
-        const xcb_window_t chooser = waitForWindow(chooserName);
-        if (chooser == XCB_NONE)
-            return XCB_NONE;
-        m_x.click(chooser, 392, 138);
-        return waitForWindow(mainName);
-    }
+    xcb_window_t openMainWindow() const { return ::openMainWindow(m_x, m_pid, DriverTimeoutMs); }
 
     // Gives the main window the focus and types the keys one after another.
     void type(xcb_window_t main, const QList<xcb_keysym_t> &keys) const

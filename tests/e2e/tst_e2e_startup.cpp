@@ -3,6 +3,7 @@
 // its windows by name, clicks its buttons and types its shortcuts through
 // XTEST into the window it gives the focus to.
 
+#include "mainwindowpath.h"
 #include "programinfo.h"
 #include "unprivileged.h"
 #include "xdriver.h"
@@ -134,16 +135,14 @@ private:
     QByteArray m_bytes;
 };
 
-const QString splashName = QStringLiteral("^Starting  Vorlent - please wait\\.\\.\\.$");
-const QString chooserName = QStringLiteral("^Vorlent - Choose map$");
-const QString mainName = QStringLiteral("^Vorlent - made by Kestrum$");
+const QString splashName = splashTitle.pattern();
+const QString chooserName = chooserTitle.pattern();
+const QString mainName = mainTitle.pattern();
 const QString refusalName = QStringLiteral("^Error Vorlent - Already running$");
 const QString hotkeyInfoName = QStringLiteral("^Vorlent - Hotkey Info$");
 
-// Places of buttons inside their windows, at their middle.
-const QPoint splashStart(408, 280);
+// The splash window's "Exit", in its own coordinates.
 const QPoint splashExit(408, 320);
-const QPoint chooserOk(392, 138);
 
 constexpr auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 constexpr auto readOnlyFolder = QFile::ReadOwner | QFile::ExeOwner;

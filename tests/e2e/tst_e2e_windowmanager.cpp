@@ -4,6 +4,7 @@
 // is placed. Another X client drives the desktop as the user's keyboard, mouse
 // and window manager do.
 
+#include "mainwindowpath.h"
 #include "xdriver.h"
 
 #include <QProcess>
@@ -15,15 +16,6 @@
 namespace {
 
 constexpr int DriverTimeoutMs = 10000;
-
-const QRegularExpression splashName(QStringLiteral("^Starting  Vorlent - please wait\\.\\.\\.$"));
-const QRegularExpression chooserName(QStringLiteral("^Vorlent - Choose map$"));
-// The main window and the About window share their title.
-const QRegularExpression mainName(QStringLiteral("^Vorlent - made by Kestrum$"));
-
-// The buttons, in their windows' own coordinates.
-const QPoint splashStart(408, 280);
-const QPoint chooserOk(392, 138);
 
 template <class Condition> bool waitUntil(Condition condition)
 {
@@ -113,13 +105,13 @@ private Q_SLOTS:
         desktop->sync();
         launch();
 
-        const xcb_window_t splash = waitForWindow(splashName);
+        const xcb_window_t splash = waitForWindow(splashTitle);
         QVERIFY(splash != XCB_NONE);
         QVERIFY2(waitUntil([&] { return focused() == splash; }),
                  "the splash window never had the keyboard focus");
         desktop->tapKey(XK_Return);
-        QVERIFY(waitForWindow(chooserName) != XCB_NONE);
-        QVERIFY(waitUntil([&] { return windows(splashName).isEmpty(); }));
+        QVERIFY(waitForWindow(chooserTitle) != XCB_NONE);
+        QVERIFY(waitUntil([&] { return windows(splashTitle).isEmpty(); }));
     }
 
     // The window manager places a new window; the user moves the About
@@ -129,18 +121,18 @@ private Q_SLOTS:
     {
         connectDesktop();
         launch();
-        const xcb_window_t splash = waitForWindow(splashName);
+        const xcb_window_t splash = waitForWindow(splashTitle);
         QVERIFY(splash != XCB_NONE);
         desktop->click(splash, splashStart.x(), splashStart.y());
-        const xcb_window_t chooser = waitForWindow(chooserName);
+        const xcb_window_t chooser = waitForWindow(chooserTitle);
         QVERIFY(chooser != XCB_NONE);
         desktop->click(chooser, chooserOk.x(), chooserOk.y());
-        const xcb_window_t main = waitForWindow(mainName);
+        const xcb_window_t main = waitForWindow(mainTitle);
         QVERIFY(main != XCB_NONE);
 
         QVERIFY(waitUntil([&] { return focused() == main; }));
         desktop->tapKey(XK_F12);
-        const xcb_window_t about = waitForOther(mainName, main);
+        const xcb_window_t about = waitForOther(mainTitle, main);
         QVERIFY(about != XCB_NONE);
         const QRect placed = settledPlace(about);
         // The first opening is the window manager's to place.
@@ -157,10 +149,10 @@ private Q_SLOTS:
 
         QVERIFY(waitUntil([&] { return focused() == about; }));
         desktop->tapKey(XK_Return);
-        QVERIFY(waitUntil([&] { return windows(mainName) == QList<xcb_window_t>{main}; }));
+        QVERIFY(waitUntil([&] { return windows(mainTitle) == QList<xcb_window_t>{main}; }));
         QVERIFY(waitUntil([&] { return focused() == main; }));
         desktop->tapKey(XK_F12);
-        QCOMPARE(waitForOther(mainName, main), about);
+        QCOMPARE(waitForOther(mainTitle, main), about);
         QCOMPARE(settledPlace(about), moved);
 
         QVERIFY(waitUntil([&] { return focused() == about; }));

@@ -4,6 +4,7 @@
 // and sound server. Nothing is installed on the machine.
 #include "artwork/artwork.h"
 #include "countdown/cue.h"
+#include "mainwindowpath.h"
 #include "platform/hotkeys/hotkeyaction.h"
 #include "programinfo.h"
 #include "sinkrecorder.h"
@@ -238,26 +239,8 @@ private Q_SLOTS:
         QVERIFY(vorlent.waitForStarted(Patience));
         XDriver desktop;
         QVERIFY2(desktop.error().isEmpty(), qPrintable(desktop.error()));
-        const auto window = [&](const QString &title) {
-            QList<xcb_window_t> found;
-            (void)QTest::qWaitFor(
-                [&] {
-                    found = desktop.windows(QRegularExpression(title), vorlent.processId());
-                    return !found.isEmpty();
-                },
-                Patience);
-            return found.value(0, XCB_NONE);
-        };
-
         // "Start" on the splash window, "Ok" in the map chooser.
-        const xcb_window_t splash =
-            window(QStringLiteral("^Starting  Vorlent - please wait\\.\\.\\.$"));
-        QVERIFY(splash != XCB_NONE);
-        desktop.click(splash, 408, 280);
-        const xcb_window_t chooser = window(QStringLiteral("^Vorlent - Choose map$"));
-        QVERIFY(chooser != XCB_NONE);
-        desktop.click(chooser, 392, 138);
-        const xcb_window_t main = window(QStringLiteral("^Vorlent - made by Kestrum$"));
+        const xcb_window_t main = openMainWindow(desktop, vorlent.processId(), Patience);
         QVERIFY(main != XCB_NONE);
 
 #ifdef VORLENT_X11_HOTKEYS
