@@ -164,15 +164,6 @@ private Q_SLOTS:
     void startNeedsTheProgramBesideIt();
     void commandsAndDesktopDriveTheProgram();
     void commandsWhileStartingAndEnding();
-
-private:
-    // Waits for a cue's tone at the sink from the sample position on.
-    bool heard(const SinkRecorder &recorder, qsizetype from, double hz, int ms = 10000)
-    {
-        return QTest::qWaitFor(
-            [&] { return toneWindows(recorder.samplesFrom(from), hz).count(true) >= CueWindows; },
-            ms);
-    }
 };
 
 void TestE2eCommands::helpListsEveryCommand()
@@ -307,17 +298,19 @@ void TestE2eCommands::commandsAndDesktopDriveTheProgram()
     Finished finished = vorlent.command(QStringLiteral("--switch-team"));
     QCOMPARE(finished.exitCode, 0);
     QCOMPARE(finished.err, QString());
-    QVERIFY2(heard(recorder, from, AlliesTeamHz), "no team cue after --switch-team");
-    QVERIFY2(heard(recorder, from, ExplosionHz, (SpawnSeconds + 3) * 1000),
+    QVERIFY2(heardTone(recorder, from, AlliesTeamHz, CueWindows, Patience),
+             "no team cue after --switch-team");
+    QVERIFY2(heardTone(recorder, from, ExplosionHz, CueWindows, (SpawnSeconds + 3) * 1000),
              "the countdown did not run after --switch-team");
 
     // The desktop's shortcut: to Axis, and the countdown starts anew.
     QVERIFY2(recorder.waitForQuiet(), "the cues do not end");
     from = recorder.position();
     QVERIFY(portal.press(QStringLiteral("switch-team")) != 0);
-    QVERIFY2(heard(recorder, from, AxisTeamHz), "no team cue after the desktop's press");
+    QVERIFY2(heardTone(recorder, from, AxisTeamHz, CueWindows, Patience),
+             "no team cue after the desktop's press");
     QCOMPARE(toneWindows(recorder.samplesFrom(from), AlliesTeamHz).count(true), 0);
-    QVERIFY2(heard(recorder, from, ExplosionHz, (SpawnSeconds + 3) * 1000),
+    QVERIFY2(heardTone(recorder, from, ExplosionHz, CueWindows, (SpawnSeconds + 3) * 1000),
              "the countdown did not run after the desktop's press");
 
     // One physical press that reaches the program both ways, as the X11 key
@@ -328,7 +321,8 @@ void TestE2eCommands::commandsAndDesktopDriveTheProgram()
     from = recorder.position();
     vorlent.user.tapKey(XK_KP_Divide);
     QVERIFY(portal.press(QStringLiteral("switch-team")) != 0);
-    QVERIFY2(heard(recorder, from, AlliesTeamHz), "no team cue after the press");
+    QVERIFY2(heardTone(recorder, from, AlliesTeamHz, CueWindows, Patience),
+             "no team cue after the press");
     QTest::qWait(1000);
     QCOMPARE(toneWindows(recorder.samplesFrom(from), AxisTeamHz).count(true), 0);
 

@@ -86,12 +86,7 @@ private Q_SLOTS:
         const QMap<QString, QString> stored = settingsOnDisk(settingsFile);
         QCOMPARE(stored.value(QStringLiteral("Alliesspw")), QStringLiteral("20"));
         QCOMPARE(stored.value(QStringLiteral("Axisspw")), QStringLiteral("30"));
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         return toneWindows(recorder.samplesFrom(from), BatteryHz).count(true) >=
-                                CueWindows;
-                     },
-                     Patience),
+        QVERIFY2(heardTone(recorder, from, BatteryHz, CueWindows, Patience),
                  "the rotation key's cue did not reach the sink");
         QCOMPARE(toneWindows(recorder.samplesFrom(from), AlliesTeamHz).count(true), 0);
 
@@ -99,12 +94,7 @@ private Q_SLOTS:
         QVERIFY2(recorder.waitForQuiet(), "the rotation key's cue does not end");
         from = recorder.position();
         game.tapKey(XK_KP_Divide);
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         return toneWindows(recorder.samplesFrom(from), AlliesTeamHz).count(true) >=
-                                CueWindows;
-                     },
-                     Patience),
+        QVERIFY2(heardTone(recorder, from, AlliesTeamHz, CueWindows, Patience),
                  "the team key's cue did not reach the sink");
         QCOMPARE(toneWindows(recorder.samplesFrom(from), BatteryHz).count(true), 0);
 

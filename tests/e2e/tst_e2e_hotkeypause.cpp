@@ -105,19 +105,13 @@ private Q_SLOTS:
             game->tapKey(key);
             game->sync();
         };
-        const auto heard = [&](qsizetype from, double hz) {
-            return QTest::qWaitFor(
-                [&] {
-                    return toneWindows(recorder.samplesFrom(from), hz).count(true) >= CueWindows;
-                },
-                Patience);
-        };
 
         // Hotkeys off: said, and the team key rests.
         QVERIFY2(recorder.waitForQuiet(), "the test sink does not fall silent");
         qsizetype from = recorder.position();
         chord(XK_Control_L, XK_F9);
-        QVERIFY2(heard(from, HotkeysOffHz), "the pause's cue did not reach the sink");
+        QVERIFY2(heardTone(recorder, from, HotkeysOffHz, CueWindows, Patience),
+                 "the pause's cue did not reach the sink");
         QVERIFY2(recorder.waitForQuiet(), "the pause's cue does not end");
         from = recorder.position();
         tap(XK_KP_Divide);
@@ -127,13 +121,15 @@ private Q_SLOTS:
         // On again: said, and the team key switches to Allies and starts the
         // countdown of the Axis spawn time, 4 s.
         chord(XK_Control_L, XK_F9);
-        QVERIFY2(heard(from, HotkeysOnHz), "the resume's cue did not reach the sink");
+        QVERIFY2(heardTone(recorder, from, HotkeysOnHz, CueWindows, Patience),
+                 "the resume's cue did not reach the sink");
         QVERIFY2(recorder.waitForQuiet(), "the resume's cue does not end");
         from = recorder.position();
         QElapsedTimer sincePress;
         tap(XK_KP_Divide);
         sincePress.start();
-        QVERIFY2(heard(from, AlliesTeamHz), "the team key's cue did not reach the sink");
+        QVERIFY2(heardTone(recorder, from, AlliesTeamHz, CueWindows, Patience),
+                 "the team key's cue did not reach the sink");
 
         // A second earlier halfway through the second second: the spawn at
         // 3 s; then twice a second later: the next one at 3 + 4 + 2 s.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 QString copyProgramWithToneCues(const QString &source, const QString &folder,
                                 const QList<ToneCue> &cues, double seconds)
@@ -21,6 +22,12 @@ QString copyProgramWithToneCues(const QString &source, const QString &folder,
             return {};
     }
     return executable;
+}
+
+bool heardTone(const SinkRecorder &recorder, qsizetype from, double hz, qsizetype windows, int ms)
+{
+    return QTest::qWaitFor(
+        [&] { return toneWindows(recorder.samplesFrom(from), hz).count(true) >= windows; }, ms);
 }
 
 bool writeSettingsFile(const QString &configHome, const QByteArray &contents)
