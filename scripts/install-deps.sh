@@ -34,19 +34,14 @@ kde_packages=(xdg-desktop-portal-kde libkf5globalaccel-bin)
 sway_packages=(sway xwayland wtype foot xterm)
 
 wanted=("${build_packages[@]}")
-if [ "${1:-build}" = "try" ]; then
-    wanted=("${try_packages[@]}")
-elif [ "${1:-build}" = "package" ]; then
-    wanted+=("${package_packages[@]}")
-elif [ "${1:-build}" = "test" ]; then
-    wanted+=("${package_packages[@]}" "${test_packages[@]}")
-elif [ "${1:-build}" = "fuzz" ]; then
-    wanted+=("${fuzz_packages[@]}")
-elif [ "${1:-build}" = "kde" ]; then
-    wanted+=("${package_packages[@]}" "${test_packages[@]}" "${kde_packages[@]}")
-elif [ "${1:-build}" = "sway" ]; then
-    wanted+=("${package_packages[@]}" "${test_packages[@]}" "${sway_packages[@]}")
-fi
+case "${1:-build}" in
+    try) wanted=("${try_packages[@]}") ;;
+    package) wanted+=("${package_packages[@]}") ;;
+    test) wanted+=("${package_packages[@]}" "${test_packages[@]}") ;;
+    fuzz) wanted+=("${fuzz_packages[@]}") ;;
+    kde) wanted+=("${package_packages[@]}" "${test_packages[@]}" "${kde_packages[@]}") ;;
+    sway) wanted+=("${package_packages[@]}" "${test_packages[@]}" "${sway_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${wanted[@]}"; do
