@@ -8,6 +8,7 @@
 #   install-deps.sh try      what scripts/try-package.sh needs, alone
 #   install-deps.sh kde      that of test, plus KDE's shortcut portal (scripts/try-kde-portal.sh)
 #   install-deps.sh sway     that of test, plus sway and its clients (scripts/try-sway.sh)
+#   install-deps.sh windows  that of test, plus the Windows cross-compiler, Wine and NSIS
 set -euo pipefail
 
 build_packages=(
@@ -32,6 +33,9 @@ fuzz_packages=(clang libclang-rt-14-dev)
 try_packages=(debootstrap xvfb xdotool)
 kde_packages=(xdg-desktop-portal-kde libkf5globalaccel-bin)
 sway_packages=(sway xwayland wtype foot xterm)
+# Qt for Windows is built from Debian's source package (scripts/build-qt-windows.sh)
+# with Debian's Qt as its host tools; Wine runs the tests, NSIS makes the installer.
+windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 ninja-build perl xz-utils wine wine64 nsis)
 
 wanted=("${build_packages[@]}")
 case "${1:-build}" in
@@ -41,6 +45,7 @@ case "${1:-build}" in
     fuzz) wanted+=("${fuzz_packages[@]}") ;;
     kde) wanted+=("${package_packages[@]}" "${test_packages[@]}" "${kde_packages[@]}") ;;
     sway) wanted+=("${package_packages[@]}" "${test_packages[@]}" "${sway_packages[@]}") ;;
+    windows) wanted+=("${package_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
 esac
 
 missing=()

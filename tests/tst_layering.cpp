@@ -18,6 +18,7 @@ namespace {
 const QHash<QString, int> layerOfFolder{
     {QStringLiteral("countdown"), 0}, {QStringLiteral("presets"), 0},
     {QStringLiteral("keys"), 0},      {QStringLiteral("commandline"), 0},
+    {QStringLiteral("diagnostics"), 0},
     {QStringLiteral("platform"), 1},  {QStringLiteral("settings"), 1},
     {QStringLiteral("windows"), 2},   {QStringLiteral("artwork"), 2},
     {QStringLiteral("app"), 3},

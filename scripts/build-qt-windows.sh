@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds Qt 6.4.2 (qtbase: Core, Gui, Widgets, Test and the Windows platform
+# plugin) for 64-bit Windows once, from Debian's own source package, with the
+# mingw-w64 compiler and Debian's Qt 6.4.2 as the host tools. The result is a
+# cache outside the checkout that later runs reuse:
+#
+#   scripts/build-qt-windows.sh          prints the prefix, building it if missing
+#
+# VORLENT_QT_WIN_PREFIX overrides the prefix. The first build takes about half
+# an hour on two idle cores.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+version=6.4.2
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/vorlent
+prefix=${VORLENT_QT_WIN_PREFIX:-$cache/qt6-win64-$version}
+
+if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
+"$top/scripts/install-deps.sh" windows >&2
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vorlent-qt-win.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+# apt's download user must be able to write the lists there.
+chmod 755 "$work"
+
+# The source package comes from the machine's own Debian mirror, through a
+# source list of our own, so the system's lists stay as they are.
+mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Created-By: Packages' 2>/dev/null \
+    | grep -v -- '-security' | head -n 1)
+mirror=${mirror:-$(grep -rhoE 'https?://[^ ]+/debian/?' /etc/apt/sources.list /etc/apt/sources.list.d 2>/dev/null \
+    | grep -v -- '-security' | head -n 1)}
+[ -n "$mirror" ] || { echo "build-qt-windows: no Debian mirror in the apt sources" >&2; exit 1; }
+mkdir -p "$work/lists/partial"
+echo "deb-src ${mirror%/}/ bookworm main" >"$work/sources.list"
+apt_src=(-o Dir::Etc::sourcelist="$work/sources.list" -o Dir::Etc::sourceparts=- -o Dir::State::Lists="$work/lists")
+apt-get "${apt_src[@]}" -qq update >&2
+(cd "$work" && apt-get "${apt_src[@]}" -qq source --download-only qt6-base >&2)
+tar -xf "$work"/qt6-base_"$version"*.orig.tar.* -C "$work"
+src=$(find "$work" -maxdepth 1 -type d -name "qtbase-everywhere-src-$version*" | head -n 1)
+[ -n "$src" ] || { echo "build-qt-windows: the source package holds no qtbase-everywhere-src-$version" >&2; exit 1; }
+
+# Debian's source lacks the bundled wintab and sqlite: no tablet events, no SQL.
+# The program needs neither network, D-Bus nor OpenGL on Windows.
+rm -rf "$prefix"
+mkdir -p "$work/build"
+(cd "$work/build" && "$src/configure" -prefix "$prefix" -release -shared \
+    -qt-host-path /usr -nomake examples -nomake tests \
+    -no-opengl -no-dbus -no-icu -no-pkg-config -no-freetype -no-libjpeg \
+    -qt-zlib -qt-pcre -qt-libpng -qt-harfbuzz -qt-doubleconversion \
+    -no-feature-network -no-feature-sql -no-feature-printsupport \
+    -no-feature-concurrent -no-feature-xml -no-feature-vulkan -no-feature-tabletevent \
+    -no-feature-direct2d \
+    -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) >&2
+cmake --build "$work/build" --parallel "$(nproc)" >&2
+cmake --install "$work/build" >&2
+touch "$prefix/.complete"
+echo "$prefix"
