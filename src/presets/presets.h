@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <array>
+#include <optional>
 
 // A preset text names a map and the respawn periods of both teams, fields
 // separated by single blanks: "Oasis allies 20 axis 30". Only the fields at
@@ -46,3 +47,18 @@ inline constexpr std::array<QStringView, 10> sixVsSixPresets{
 // The fields of a preset text, split at every blank: two blanks in a row give
 // an empty field between them, a trailing blank an empty last field.
 QStringList presetFields(const QString &text);
+
+// What a preset text sets: the map it names (field 0) and the default spawn
+// times of both teams (fields 2 and 4).
+struct Preset
+{
+    QString map;
+    QString alliesSpawnTime;
+    QString axisSpawnTime;
+
+    bool operator==(const Preset &) const = default;
+};
+
+// The preset that a text holds; none for a text of fewer than five fields,
+// such as one still being typed or deleted.
+std::optional<Preset> readPreset(const QString &text);

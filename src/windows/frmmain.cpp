@@ -7,6 +7,8 @@
 #include "platform/deadlinetimer.h"
 #include "platform/hotkeys/hotkeystatus.h"
 #include "platform/overlaysupport.h"
+#include "presets/matchsetup.h"
+#include "settings/countdownsettings.h"
 #include "settings/overlaysettings.h"
 #include "windows/formfonts.h"
 #include "windows/frmhotkeyinfo.h"
@@ -49,7 +51,7 @@ frmMain::frmMain()
       VBHotKeyNudgeLater(createHotkey(HotkeyAction::NudgeLater, "VBHotKeyNudgeLater", this)),
       VBHotKeyNudgeEarlier(createHotkey(HotkeyAction::NudgeEarlier, "VBHotKeyNudgeEarlier", this)),
       VBHotKeyOverlay(createHotkey(HotkeyAction::ToggleOverlay, "VBHotKeyOverlay", this)),
-      m_countdown(new Countdown(*SpawnTimer, m_cues, this))
+      m_countdown(new Countdown(*SpawnTimer, m_cues, this)), m_setup(new MatchSetup(this))
 {
     setupUi(this);
     applyPointSizes(this);
@@ -65,6 +67,10 @@ frmMain::frmMain()
     connect(m_countdown, &Countdown::countChanged, lblShowEnemySpawn, &QLabel::setText);
     connect(m_countdown, &Countdown::started, this, [this] { setInputEnabled(false); });
     connect(m_countdown, &Countdown::stopped, this, &frmMain::countdownStopped);
+    connect(m_setup, &MatchSetup::teamChanged, m_countdown, &Countdown::setTeam);
+    connect(m_setup, &MatchSetup::optionsChanged, m_countdown, &Countdown::setOptions);
+    // Every preset loads the enemy's new default, wherever it was applied.
+    connect(m_setup, &MatchSetup::presetApplied, this, &frmMain::RefreshEnemySpawnTime);
 
     connect(cmdStart, &QPushButton::clicked, this, &frmMain::cmdStart_Click);
     connect(cmdStop, &QPushButton::clicked, this, &frmMain::cmdStop_Click);
@@ -148,6 +154,8 @@ std::array<std::pair<QAction *, OverlaySize>, 3> frmMain::overlaySizeItems() con
 
 void frmMain::formLoad()
 {
+    m_setup->setOptions(ReadCountdownOptions());
+
     const OverlaySettings overlay = ReadOverlaySettings();
     for (const auto &[item, corner] : overlayCornerItems()) {
         if (corner == overlay.corner)
@@ -202,12 +210,8 @@ void frmMain::optAxisTeam_Click()
 
 void frmMain::chooseTeam(Team team)
 {
-    // The options window publishes the defaults to the countdown when it
-    // loads; the first team choice loads it, from the store.
-    WindowRegistry::current().window(WindowId::Options);
-    m_countdown->setTeam(team);
+    m_setup->setTeam(team);
     txtNewSpawnTime->setText(m_countdown->enemySpawnTime());
-    Q_EMIT teamOrMapChosen();
 }
 
 // Switches to the other team (to Allies when none is chosen yet), announces
@@ -245,14 +249,11 @@ void frmMain::VBHotKeyOnOff_HotkeyPressed()
 
 void frmMain::RefreshEnemySpawnTime()
 {
-    // The chosen team's own choice again, which tells of it; with no team
-    // chosen nothing changes but a preset's map, which counts without a team.
+    // The chosen team's own choice again; with no team chosen nothing changes.
     if (optAlliesTeam->isChecked())
         optAlliesTeam_Click();
     else if (optAxisTeam->isChecked())
         optAxisTeam_Click();
-    else
-        Q_EMIT teamOrMapChosen();
 }
 
 void frmMain::formUnload()

@@ -11,13 +11,16 @@
 
 class Countdown;
 class DeadlineTimer;
+class MatchSetup;
 class VBHotKey;
 enum class StopReason;
 enum class Team;
 
 // The main window: the team, the spawn time, the countdown and its controls.
 // The countdown itself is a Countdown object; the window shows what it tells
-// and forwards its buttons, menu items and hotkeys to it.
+// and forwards its buttons, menu items and hotkeys to it. What the windows
+// share (the team, the options, the last preset) is its MatchSetup, which it
+// fills from the store when it loads and hands on to the countdown.
 class frmMain : public QMainWindow, public Form, public Ui::frmMain
 {
     Q_OBJECT
@@ -43,6 +46,7 @@ public:
     VBHotKey *VBHotKeyOverlay;
 
     Countdown *countdown() const { return m_countdown; }
+    MatchSetup *setup() const { return m_setup; }
 
     void cmdStart_Click();
     void cmdStop_Click();
@@ -62,13 +66,9 @@ public:
     // be opened. Where the overlay is not available it only says why, once.
     void toggleOverlay();
 
-Q_SIGNALS:
-    // A team was chosen or a map preset applied (every preset ends in
-    // RefreshEnemySpawnTime): the enemy team or the map may have changed.
-    void teamOrMapChosen();
-
 protected:
-    // Shows the countdown over games when the stored choice says so.
+    // Reads the countdown's options, and shows the countdown over games when
+    // the stored choice says so.
     void formLoad() override;
     // Any closing of the main window leaves the program.
     void formUnload() override;
@@ -94,4 +94,5 @@ private:
 
     ProgramCues m_cues;
     Countdown *m_countdown;
+    MatchSetup *m_setup;
 };

@@ -3,12 +3,12 @@
 #include "artwork/artwork.h"
 #include "countdown/numerictext.h"
 #include "platform/sound/programcues.h"
+#include "presets/matchsetup.h"
 #include "presets/presets.h"
 #include "presets/rotation.h"
 #include "settings/settingsstore.h"
 #include "windows/formfonts.h"
 #include "windows/frmmain.h"
-#include "windows/frmoptionsmenu.h"
 #include "windows/vbhotkey.h"
 
 #include <QLineEdit>
@@ -110,14 +110,13 @@ void frmMapchoose::cbbChooseMap_Click()
 
 void frmMapchoose::ApplyPreset()
 {
-    const QStringList fields = presetFields(cbbChooseMap->currentText());
-    // A text being typed or deleted is no preset yet.
-    if (fields.size() < 5)
+    const std::optional<Preset> preset = readPreset(cbbChooseMap->currentText());
+    if (!preset)
         return;
-    frmOptionsmenu *options = form<frmOptionsmenu>();
-    options->txtAlliesSpawndef->setText(fields.at(2));
-    options->txtAxisSpawndef->setText(fields.at(4));
-    form<frmMain>()->RefreshEnemySpawnTime();
+    // The options window shows and stores the defaults: it is loaded, hidden,
+    // to take the preset's.
+    WindowRegistry::current().window(WindowId::Options);
+    form<frmMain>()->setup()->applyPreset(*preset);
 }
 
 void frmMapchoose::cmdOk_Click()

@@ -21,9 +21,10 @@ class frmMapchoose : public QWidget, public Form, public Ui::frmMapchoose
 public:
     frmMapchoose();
 
-    // Applies the preset text of the combo box: its fields 2 and 4 become the
-    // Allies and Axis default spawn times, then the enemy's goes to the main
-    // window. A text of fewer than five fields changes nothing.
+    // Applies the preset text of the combo box to the main window's
+    // MatchSetup: its fields 2 and 4 become the Allies and Axis default spawn
+    // times, and the main window loads the enemy's. A text of fewer than five
+    // fields changes nothing.
     void ApplyPreset();
 
     void cmdOk_Click();

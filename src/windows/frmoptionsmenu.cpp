@@ -2,29 +2,10 @@
 
 #include "countdown/countdown.h"
 #include "countdown/numerictext.h"
+#include "presets/matchsetup.h"
+#include "settings/countdownsettings.h"
 #include "settings/settingsstore.h"
 #include "windows/frmmain.h"
-
-namespace {
-
-// The options as the store holds them, which a load of the window shows.
-CountdownOptions storedOptions()
-{
-    CountdownOptions stored;
-    for (std::size_t i = 0; i < stored.warningSwitches.size(); ++i) {
-        const SettingKey &key = SettingKeys::checks[i];
-        const IntegerResult value = textToInteger(ReadSetting(key));
-        // Only a file edited by hand holds anything but 0, 1 or 2: the box then
-        // takes the default, and "Save" writes that over it.
-        const bool isValue = value.ok() && value.value >= 0 && value.value <= 2;
-        stored.warningSwitches[i] = isValue ? value.value : textToInteger(key.defaultText).value;
-    }
-    stored.alliesSpawnTime = ReadSetting(SettingKeys::Alliesspw);
-    stored.axisSpawnTime = ReadSetting(SettingKeys::Axisspw);
-    return stored;
-}
-
-} // namespace
 
 frmOptionsmenu::frmOptionsmenu()
 {
@@ -38,7 +19,7 @@ frmOptionsmenu::frmOptionsmenu()
     connect(txtAxisSpawndef, &QLineEdit::textChanged, this,
             &frmOptionsmenu::txtAxisSpawndef_Change);
     for (CheckBox *box : checkBoxes())
-        connect(box, &QCheckBox::stateChanged, this, &frmOptionsmenu::publish);
+        connect(box, &QCheckBox::stateChanged, this, &frmOptionsmenu::publishSwitches);
     connect(Saveoptions, &QPushButton::clicked, this, &frmOptionsmenu::Saveoptions_Click);
     connect(Installdef, &QPushButton::clicked, this, &frmOptionsmenu::Installdef_Click);
 }
@@ -61,7 +42,7 @@ CountdownOptions frmOptionsmenu::options() const
 
 void frmOptionsmenu::formLoad()
 {
-    const CountdownOptions stored = storedOptions();
+    const CountdownOptions stored = ReadCountdownOptions();
     const auto boxes = checkBoxes();
     for (std::size_t i = 0; i < boxes.size(); ++i)
         boxes[i]->setValue(stored.warningSwitches[i]);
@@ -69,34 +50,49 @@ void frmOptionsmenu::formLoad()
     // change, and its handler writes it back at once.
     txtAlliesSpawndef->setText(stored.alliesSpawnTime);
     txtAxisSpawndef->setText(stored.axisSpawnTime);
-    m_loaded = true;
-    publish();
+    m_setup = form<frmMain>()->setup();
+    m_setup->setOptions(options());
+    // A preset applied in the map chooser shows here, and its texts are
+    // written by the boxes' handlers.
+    connect(m_setup, &MatchSetup::defaultSpawnTimeChanged, this,
+            [this](Team team, const QString &text) {
+                (team == Team::Allies ? txtAlliesSpawndef : txtAxisSpawndef)->setText(text);
+            });
 }
 
 void frmOptionsmenu::formUnload()
 {
+    if (!m_setup)
+        return;
+    disconnect(m_setup, nullptr, this, nullptr);
     // Once the window is gone the countdown follows the store again, as the
     // window's next load would show it.
-    if (frmMain *main = WindowRegistry::current().loadedWindow<frmMain>())
-        main->countdown()->setOptions(storedOptions());
+    m_setup->setOptions(ReadCountdownOptions());
 }
 
-void frmOptionsmenu::publish()
+void frmOptionsmenu::publishSwitches()
 {
-    if (m_loaded)
-        form<frmMain>()->countdown()->setOptions(options());
+    if (!m_setup)
+        return;
+    std::array<int, 5> switches{};
+    const auto boxes = checkBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        switches[i] = boxes[i]->value();
+    m_setup->setWarningSwitches(switches);
 }
 
 void frmOptionsmenu::txtAlliesSpawndef_Change()
 {
     WriteSetting(SettingKeys::Alliesspw, txtAlliesSpawndef->text());
-    publish();
+    if (m_setup)
+        m_setup->setDefaultSpawnTime(Team::Allies, txtAlliesSpawndef->text());
 }
 
 void frmOptionsmenu::txtAxisSpawndef_Change()
 {
     WriteSetting(SettingKeys::Axisspw, txtAxisSpawndef->text());
-    publish();
+    if (m_setup)
+        m_setup->setDefaultSpawnTime(Team::Axis, txtAxisSpawndef->text());
 }
 
 void frmOptionsmenu::Saveoptions_Click()

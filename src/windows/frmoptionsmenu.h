@@ -3,15 +3,19 @@
 #include "ui_frmoptionsmenu.h"
 #include "windows/windowregistry.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 
+class MatchSetup;
 struct CountdownOptions;
 
 // The options window: the five warning switches and the default spawn times
-// of both teams. Its controls are the live settings: it publishes them to the
-// main window's countdown when it loads and at every change, saved or not.
-// The store only carries them from one run to the next.
+// of both teams. While it is loaded its controls are the live settings: it
+// publishes them to the main window's MatchSetup when it loads and at every
+// change, saved or not, and shows the defaults that a preset sets there. Each
+// default is written to the store as its box changes; the switches only by
+// "Save".
 class frmOptionsmenu : public QWidget, public Form, public Ui::frmOptionsmenu
 {
     Q_OBJECT
@@ -35,7 +39,8 @@ protected:
 private:
     void txtAlliesSpawndef_Change();
     void txtAxisSpawndef_Change();
-    void publish();
+    void publishSwitches();
 
-    bool m_loaded = false;
+    // Set once the load has shown the stored values.
+    QPointer<MatchSetup> m_setup;
 };

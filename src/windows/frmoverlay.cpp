@@ -2,9 +2,8 @@
 
 #include "countdown/countdown.h"
 #include "platform/overlaysupport.h"
-#include "presets/presets.h"
+#include "presets/matchsetup.h"
 #include "windows/frmmain.h"
-#include "windows/frmmapchoose.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -142,7 +141,9 @@ void frmOverlay::formLoad()
         update();
     });
     connect(m_countdown, &Countdown::stopped, this, qOverload<>(&QWidget::update));
-    connect(main, &frmMain::teamOrMapChosen, this, &frmOverlay::refreshDetails);
+    m_setup = main->setup();
+    connect(m_setup, &MatchSetup::teamChanged, this, &frmOverlay::refreshDetails);
+    connect(m_setup, &MatchSetup::presetApplied, this, &frmOverlay::refreshDetails);
     refreshDetails();
     showCount(m_countdown->count());
 }
@@ -219,20 +220,14 @@ bool frmOverlay::isDimmed() const
 // applied: "Axis spawn · Oasis".
 void frmOverlay::refreshDetails()
 {
-    if (const frmMapchoose *chooser = WindowRegistry::current().loadedWindow<frmMapchoose>()) {
-        // A text being typed is no preset yet; the last one applied still holds.
-        const QStringList fields = presetFields(chooser->cbbChooseMap->currentText());
-        if (fields.size() >= 5)
-            m_map = fields.first();
-    }
     QString details;
-    if (m_settings.details && m_countdown) {
-        const QString enemy = enemyOf(m_countdown->team());
+    if (m_settings.details && m_setup) {
+        const QString enemy = enemyOf(m_setup->team());
         QStringList parts;
         if (!enemy.isEmpty())
             parts << enemy + QStringLiteral(" spawn");
-        if (!m_map.isEmpty())
-            parts << m_map;
+        if (!m_setup->map().isEmpty())
+            parts << m_setup->map();
         details = parts.join(QStringLiteral(" \u00b7 "));
     }
     if (details == m_details)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class Countdown;
+class MatchSetup;
 
 // The countdown over games: the main window's count in large outlined digits
 // at a corner or edge of the screen, above a full-screen game. It keeps no
@@ -38,7 +39,8 @@ public:
     bool drawsBox() const { return m_box; }
 
 protected:
-    // Reads the overlay's settings and follows the main window's countdown.
+    // Reads the overlay's settings and follows the main window's countdown
+    // and its team and preset.
     void formLoad() override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -65,9 +67,9 @@ private:
     int countAdvance(const QString &text);
 
     Countdown *m_countdown = nullptr;
+    MatchSetup *m_setup = nullptr;
     OverlaySettings m_settings;
     QString m_count;
-    QString m_map; // of the last preset applied
     QString m_details;
     bool m_box = true;
     // The widest count shown so far: the window grows for a wider one and

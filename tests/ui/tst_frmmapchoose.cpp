@@ -212,6 +212,8 @@ private Q_SLOTS:
         program->windows.show<frmMapchoose>();
         frmMapchoose *chooser = form<frmMapchoose>();
         form<frmMain>()->optAlliesTeam->click();
+        // Loaded before, so that its load writes nothing during the pick.
+        form<frmOptionsmenu>();
         const QString item = QStringLiteral("Aqueduct allies 20 axis x");
         chooser->cbbChooseMap->insertItem(0, item);
         program->messages.boxes.clear();

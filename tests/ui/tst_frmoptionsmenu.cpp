@@ -281,7 +281,9 @@ private Q_SLOTS:
     }
 
     // A team choice puts the enemy's default into the spawn time box, whose
-    // own check then runs.
+    // own check then runs. The default comes from the store, read when the
+    // main window loads: the options window stays unloaded, and nothing is
+    // written.
     void teamChoice_data()
     {
         QTest::addColumn<Stored>("stored");
@@ -314,8 +316,8 @@ private Q_SLOTS:
         QTEST(main->txtNewSpawnTime->text(), "box");
         QTEST(main->lblShowEnemySpawn->text(), "label");
         QTEST(int(program->messages.boxes.size()), "messageCount");
-        QVERIFY(program->windows.isLoaded<frmOptionsmenu>());
-        QVERIFY(!form<frmOptionsmenu>()->isVisible());
+        QVERIFY(!program->windows.isLoaded<frmOptionsmenu>());
+        QVERIFY(program->settings.writes.isEmpty());
     }
 
     void switchingTeamsLoadsTheOtherDefault()

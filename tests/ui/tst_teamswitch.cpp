@@ -176,7 +176,7 @@ private Q_SLOTS:
         QFETCH(QStringList, defaults);
         QFETCH(QStringList, boxes);
         QFETCH(QString, team);
-        program->settings.store({{"Alliesspw", defaults[0]}, {"Axisspw", defaults[1]}});
+        storeDefaults({{"Alliesspw", defaults[0]}, {"Axisspw", defaults[1]}});
         QVERIFY(script->run(setup));
         program->sound.played.clear();
 
@@ -213,7 +213,7 @@ private Q_SLOTS:
     // The announcement comes first, before the team changes.
     void announcementBeforeTheTeamChoice()
     {
-        program->settings.store({{"Axisspw", "x"}});
+        storeDefaults({{"Axisspw", "x"}});
         qsizetype soundsAtFirstMessage = -1;
         program->messages.onShow = [&](const FakeMessageBoxes::Box &) {
             if (soundsAtFirstMessage < 0)
@@ -224,6 +224,14 @@ private Q_SLOTS:
     }
 
 private:
+    // The main window read the store when it loaded; the options window reads
+    // it again when it loads, and publishes what it shows.
+    void storeDefaults(const QMap<QString, QString> &defaults)
+    {
+        program->settings.store(defaults);
+        form<frmOptionsmenu>();
+    }
+
     std::unique_ptr<ProgramFixture> program;
     std::unique_ptr<WindowScript> script;
     frmMain *main = nullptr;
