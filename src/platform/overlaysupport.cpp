@@ -1,13 +1,8 @@
 #include "overlaysupport.h"
 
-#include <cstdio>
+#include "diagnostics/sayonce.h"
 
 void reportOverlayUnavailable()
 {
-    static bool reported = false;
-    if (reported)
-        return;
-    reported = true;
-    std::fprintf(stderr, "Vorlent: the countdown over games is off. %s\n",
-                 qPrintable(overlayUnavailableReason()));
+    sayOnce(QStringLiteral("the countdown over games is off. ") + overlayUnavailableReason());
 }

@@ -1,5 +1,6 @@
 #include "settingsstore.h"
 
+#include "diagnostics/sayonce.h"
 #include "platform/programend.h"
 
 #include <QDateTime>
@@ -8,7 +9,6 @@
 #include <QHash>
 #include <QLockFile>
 #include <QMap>
-#include <QSet>
 #include <QSettings>
 #include <QStringList>
 #include <cerrno>
@@ -81,12 +81,10 @@ std::optional<FileVersion> damagedFile;
 
 // Per file, "section/key" and text of the writes that the file could not take.
 QHash<QString, QMap<QString, QString>> unwritten;
-QSet<QString> reportedUnwritable;
 
 // Per file, "section/key" and the default that a read handed out because the
 // file could not be read.
 QHash<QString, QMap<QString, QString>> guessed;
-QSet<QString> reportedUnreadable;
 
 SettingsWriteObserver writeObserver;
 
@@ -124,27 +122,19 @@ bool keepUnreadableFile(const QString &path)
     return true;
 }
 
-// Says the message about the file on stderr, the first time for that file.
-void reportOnce(QSet<QString> &reported, const QString &path, const char *message)
-{
-    if (reported.contains(path))
-        return;
-    reported.insert(path);
-    qWarning(message, qUtf8Printable(path));
-}
-
+// Each is said once per file in a run: every write or read would repeat it.
 void reportUnwritable(const QString &path)
 {
-    reportOnce(reportedUnwritable, path,
-               "Vorlent: the settings file %s cannot be written; this run's settings are kept "
-               "until the program ends and written as soon as the file can take them.");
+    sayOnce(QStringLiteral("the settings file %1 cannot be written; this run's settings are kept "
+                           "until the program ends and written as soon as the file can take them.")
+                .arg(path));
 }
 
 void reportUnreadable(const QString &path)
 {
-    reportOnce(reportedUnreadable, path,
-               "Vorlent: the settings file %s cannot be read; settings that were not read from "
-               "it before take their defaults, and no default is written over it.");
+    sayOnce(QStringLiteral("the settings file %1 cannot be read; settings that were not read from "
+                           "it before take their defaults, and no default is written over it.")
+                .arg(path));
 }
 
 // Whether the file may hold values that cannot be read: it is there but

@@ -1,5 +1,6 @@
 #include "platform/sound/pulsecueplayer.h"
 
+#include "diagnostics/sayonce.h"
 #include "platform/sound/pulseloop.h"
 #include "platform/sound/wavfile.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <cctype>
 #include <chrono>
 #include <deque>
@@ -252,11 +252,8 @@ private:
     // file and reason in a run: cues come every second.
     void reportUnplayable(const QByteArray &path, const QString &problem)
     {
-        if (reported.contains({path, problem}))
-            return;
-        reported.insert({path, problem});
-        qWarning("Vorlent: the sound file %s cannot be played, so its cues are silent: %s",
-                 qUtf8Printable(QFile::decodeName(path)), qUtf8Printable(problem));
+        sayOnce(QStringLiteral("the sound file %1 cannot be played, so its cues are silent: %2")
+                    .arg(QFile::decodeName(path), problem));
     }
 
     static void uploadStateChanged(pa_stream *stream, void *player)
@@ -389,8 +386,6 @@ private:
     QByteArray uploadPath;
     Sample uploadSample;
     QByteArray uploadSamples;
-
-    QSet<std::pair<QByteArray, QString>> reported; // unplayable files, with the reason said
 
     // Play requests are answered in order, so counting them matches each
     // answer to its request.

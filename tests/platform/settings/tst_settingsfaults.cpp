@@ -5,6 +5,7 @@
 #include "app/application.h"
 #include "programfixture.h"
 #include "settings/settingsstore.h"
+#include "stderrcapture.h"
 #include "unprivileged.h"
 #include "windows/frmoptionsmenu.h"
 
@@ -45,6 +46,16 @@ QByteArray fileBytes(const QString &path)
 void expectMessage(const char *pattern)
 {
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QString::fromLatin1(pattern)));
+}
+
+// How many lines of standard error say that the settings file cannot be read
+// or written (said once per file), as "cannot be read" or "cannot be written".
+int linesSaying(const QStringList &lines, const char *what)
+{
+    const QString said = QString::fromLatin1(what) + u';';
+    return int(std::count_if(lines.cbegin(), lines.cend(), [&](const QString &line) {
+        return line.startsWith(u"Vorlent: the settings file ") && line.contains(said);
+    }));
 }
 
 } // namespace
@@ -195,9 +206,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(locked, QFile::Permissions::fromInt(permissions)));
 
         const bool defaults = readWhileLocked == SettingKeys::Alliesspw.defaultText;
-        if (defaults)
-            expectMessage("cannot be read");
-        expectMessage("cannot be written");
+        StderrCapture said;
         // As the options window loads: it reads, then writes back what it read.
         QCOMPARE(ReadSetting(SettingKeys::Alliesspw), readWhileLocked);
         WriteSetting(SettingKeys::Alliesspw, readWhileLocked);
@@ -206,6 +215,9 @@ private Q_SLOTS:
         WriteSetting(SettingKeys::Check1, QStringLiteral("1"));
         QCOMPARE(ReadSetting(SettingKeys::Check2), QStringLiteral("0"));
         QCOMPARE(ReadSetting(SettingKeys::Check1), QStringLiteral("1"));
+        const QStringList lines = said.lines();
+        QCOMPARE(linesSaying(lines, "cannot be read"), defaults ? 1 : 0);
+        QCOMPARE(linesSaying(lines, "cannot be written"), 1);
 
         const QFile::Permissions writable =
             wholeFolder ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
@@ -229,14 +241,16 @@ private Q_SLOTS:
             QSKIP("root reads and writes every file");
         program->settings.writeFile("[Settings]\nAlliesspw=20\nAxisspw=35\nCheck1=0\n");
         QVERIFY(QFile::setPermissions(filePath(), {}));
-        expectMessage("cannot be read");
-        expectMessage("cannot be written");
+        StderrCapture said;
 
         frmOptionsmenu *options = form<frmOptionsmenu>();
         QCOMPARE(options->txtAlliesSpawndef->text(), QStringLiteral("25"));
         QCOMPARE(options->Check1->value(), 1);
         options->Check2->setChecked(false);
         options->Saveoptions->click();
+        const QStringList lines = said.lines();
+        QCOMPARE(linesSaying(lines, "cannot be read"), 1);
+        QCOMPARE(linesSaying(lines, "cannot be written"), 1);
 
         QVERIFY(QFile::setPermissions(filePath(), QFile::ReadOwner | QFile::WriteOwner));
         QCOMPARE(inFile(), values({"Alliesspw=20", "Axisspw=35", "Check1=0"}));
@@ -253,8 +267,10 @@ private Q_SLOTS:
             QSKIP("root reads and writes every file");
         program->settings.writeFile("[Settings]\nAlliesspw=20\n");
         QVERIFY(QFile::setPermissions(filePath(), {}));
-        expectMessage("cannot be read");
+        StderrCapture said;
         QCOMPARE(ReadSetting(SettingKeys::Alliesspw), QStringLiteral("25"));
+        QCOMPARE(ReadSetting(SettingKeys::Axisspw), QStringLiteral("30"));
+        QCOMPARE(linesSaying(said.lines(), "cannot be read"), 1);
 
         QVERIFY(QFile::setPermissions(filePath(), QFile::ReadOwner | QFile::WriteOwner));
         QCOMPARE(ReadSetting(SettingKeys::Alliesspw), QStringLiteral("20"));

@@ -1,5 +1,6 @@
 #include "platform/programend.h"
 #include "settings/settingsstore.h"
+#include "stderrcapture.h"
 #include "temporarysettings.h"
 
 #include <QDir>
@@ -205,10 +206,17 @@ private Q_SLOTS:
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be written")));
+        StderrCapture said;
         write(QStringLiteral("Alliesspw"), QStringLiteral("4"));
-        write(QStringLiteral("Alliesspw"), QStringLiteral("45")); // said only once
+        write(QStringLiteral("Alliesspw"), QStringLiteral("45"));
         write(QStringLiteral("Check2"), QString());
+        const QString unwritable =
+            QStringLiteral("Vorlent: the settings file %1 cannot be written; ")
+                .arg(settings->filePath());
+        const QStringList lines = said.lines();
+        QCOMPARE(std::count_if(lines.cbegin(), lines.cend(),
+                               [&](const QString &line) { return line.startsWith(unwritable); }),
+                 1);
         QCOMPARE(read(QStringLiteral("Alliesspw"), QStringLiteral("25")), QStringLiteral("45"));
         QCOMPARE(read(QStringLiteral("Check2"), QStringLiteral("1")), QString());
 

@@ -4,6 +4,7 @@
 #include "platform/sound/mdlplayanduse.h"
 #include "pulseserver.h"
 #include "sinkrecorder.h"
+#include "stderrcapture.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -355,17 +356,18 @@ void TestPlayWav::unplayableFileIsSaidOnce()
     else if (!bytes.isNull())
         QVERIFY(writeFile(cue, bytes));
 
-    const QRegularExpression aboutTheFile(QRegularExpression::escape(cue));
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(aboutTheFile.pattern() + QStringLiteral(".*") + why));
-    QTest::failOnWarning(aboutTheFile);
     QVERIFY2(recorder->waitForQuiet(), "the test sink does not fall silent");
     const qsizetype from = recorder->position();
+    StderrCapture said;
     PreloadWav(cue);
     for (int cues = 0; cues < 3; ++cues) {
         PlayWav(cue);
         QTest::qWait(300);
     }
+    const QStringList aboutTheFile = said.lines().filter(cue);
+    QCOMPARE(aboutTheFile.size(), 1);
+    QVERIFY2(aboutTheFile.first().contains(QRegularExpression(why)),
+             qPrintable(aboutTheFile.first()));
     const int peak = peakOf(recorder->samplesFrom(from));
     QVERIFY2(peak < SilenceLimit,
              qPrintable(QStringLiteral("the sink played something (peak %1)").arg(peak)));
