@@ -369,6 +369,9 @@ private Q_SLOTS:
                  }),
                  "no digits above the game");
         QList<Stretch> stretches;
+        const QRect readme = readmePart(at, corner);
+        QVERIFY2(!readme.isEmpty(), "the overlay lies outside the README's corner");
+        QList<QImage> moments;
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 8000) {
@@ -383,10 +386,13 @@ private Q_SLOTS:
                 QVERIFY2(game == 0, "the opaque box lets the game through");
             if (stretches.isEmpty() || stretches.last().picture != picture)
                 stretches.append({picture, clock.elapsed(), clock.elapsed()});
+            else if (moments.size() < stretches.size())
+                // The README's corner, once the count has settled.
+                moments.append(screenPicture(*desktop, readme));
             stretches.last().toMs = clock.elapsed();
             QTest::qWait(100);
         }
-        saveScreen(at, corner, compositor);
+        saveScreen(readme, compositor, moments);
 
         // A new picture every second: 5, 4, 3, 2, 1, and 5 again at the spawn.
         QVERIFY2(stretches.size() >= 7, qPrintable(QString::number(stretches.size())));
@@ -460,20 +466,29 @@ private:
             .value(QStringLiteral("Shown"));
     }
 
-    // The whole screen, and the corner of it that the README shows.
-    void saveScreen(const QRect &overlay, const QString &corner, bool compositor) const
+    // The corner of the screen that the README shows; empty when the overlay
+    // lies outside it.
+    QRect readmePart(const QRect &overlay, const QString &corner) const
     {
-        const QString name = QStringLiteral("overlay-above-full-screen-game-%1")
-                                 .arg(compositor ? u"composited" : u"box");
         const QRect screen = screenArea(*desktop);
-        const QImage whole = screenPicture(*desktop, screen);
-        whole.save(QDir(renderFolder()).filePath(name + QStringLiteral(".png")));
         const QSize size(480, 270);
         const QPoint origin(corner.endsWith(u"Left") ? 0 : screen.width() - size.width(),
                             corner.startsWith(u"Top") ? 0 : screen.height() - size.height());
         const QRect part(origin, size);
-        QVERIFY(part.contains(overlay));
-        whole.copy(part).save(QDir(renderFolder()).filePath(name + QStringLiteral("-corner.png")));
+        return part.contains(overlay) ? part : QRect();
+    }
+
+    // The whole screen, and the corner of it that the README shows, which
+    // the committed picture is one of the moments of.
+    void saveScreen(const QRect &readme, bool compositor, const QList<QImage> &moments) const
+    {
+        const QString name = QStringLiteral("overlay-above-full-screen-game-%1")
+                                 .arg(compositor ? u"composited" : u"box");
+        const QImage whole = screenPicture(*desktop, screenArea(*desktop));
+        whole.save(QDir(renderFolder()).filePath(name + QStringLiteral(".png")));
+        const QImage shown = whole.copy(readme);
+        shown.save(QDir(renderFolder()).filePath(name + QStringLiteral("-corner.png")));
+        checkCommittedPicture(name + QStringLiteral("-corner"), shown, moments);
     }
 
     OwnDisplay display;

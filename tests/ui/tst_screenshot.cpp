@@ -1,8 +1,9 @@
 // The picture of the program that people see first: at the top of the README
 // and in the AppStream data for software centres. It is the real main window,
 // drawn on the offscreen platform, counting the Axis wave down for a player of
-// the Allies, twelve seconds after Start. scripts/screenshots.sh writes it
-// into docs/.
+// the Allies, twelve seconds after Start. The test fails while
+// docs/screenshot-main.png holds another picture; scripts/screenshots.sh
+// writes it there anew.
 #include "app/application.h"
 #include "fakeclock.h"
 #include "programfixture.h"
