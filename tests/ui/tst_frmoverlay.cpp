@@ -125,6 +125,7 @@ private Q_SLOTS:
     // the map of the last preset applied, by the chooser or the rotation key.
     //   overlay       load and show it, with the line on or off as stored
     //   preset:TEXT   the chooser's text, with _ for blanks
+    //   unloadchooser the chooser is closed
     void detailsLine_data()
     {
         QTest::addColumn<bool>("details");
@@ -153,6 +154,12 @@ private Q_SLOTS:
         QTest::newRow("a preset applied before the overlay loads")
             << true << "allies " + oasis + " overlay"
             << "Axis spawn \u00b7 Oasis";
+        QTest::newRow("the chooser closed before the overlay loads")
+            << true << "allies " + oasis + " unloadchooser overlay"
+            << "Axis spawn \u00b7 Oasis";
+        QTest::newRow("the chooser closed, then the team switches")
+            << true << "overlay allies " + oasis + " unloadchooser axis"
+            << "Allies spawn \u00b7 Oasis";
     }
 
     void detailsLine()
@@ -165,6 +172,8 @@ private Q_SLOTS:
                 program->windows.show(WindowId::Overlay);
             else if (step.startsWith(u"preset:"))
                 form<frmMapchoose>()->cbbChooseMap->setEditText(step.mid(7).replace(u'_', u' '));
+            else if (step == u"unloadchooser")
+                program->windows.unload<frmMapchoose>();
             else
                 QVERIFY(windowScript->run(step));
         }
