@@ -80,6 +80,10 @@ public:
     QList<xcb_keysym_t> keysyms(xcb_keycode_t keycode) const;
     void setKeysyms(xcb_keycode_t keycode, const QList<xcb_keysym_t> &keysyms);
     xcb_keycode_t unusedKeycode() const;
+    // The keyboard layout of the server ("us", "de"), and another one set as
+    // a user switches it (setxkbmap); false when it could not be set.
+    QString layout() const;
+    bool setLayout(const QString &layout);
     // The modifier and lock state of the keyboard, and the modifier bit that
     // keysym sets (0 when it sets none).
     uint16_t keyboardState() const;
