@@ -251,6 +251,7 @@ private Q_SLOTS:
     void chordsOnTheirLevels_data();
     void chordsOnTheirLevels();
     void layoutSwitchWhileRunning();
+    void layoutLockedByAKeyIsFollowed();
     void oneKeyIsOneBinding_data();
     void oneKeyIsOneBinding();
     void mappingChangesAreFollowed();
@@ -736,6 +737,36 @@ void TestHotkeysX11::layoutSwitchWhileRunning()
     QList<int> thrice = Controls::once(Start);
     std::replace(thrice.begin(), thrice.end(), 1, 3);
     QCOMPARE(m_controls->counts(), thrice);
+}
+
+void TestHotkeysX11::layoutLockedByAKeyIsFollowed()
+{
+    rebind(Start, QStringLiteral("@"));
+    // Two layouts, and a key that switches to the next, as a toggle key does.
+    LayoutChange layouts(*m_other);
+    QVERIFY(layouts.set(QStringLiteral("us,de")));
+    MappingChange change(*m_other);
+    const xcb_keycode_t nextLayout = m_other->unusedKeycode();
+    change.set(nextLayout, XK_ISO_Next_Group);
+    syncHotkeys();
+    type({XK_Shift_L, XK_2});
+    QTRY_COMPARE(m_controls->spy(Start).count(), 1);
+
+    m_other->tap(nextLayout);
+    syncHotkeys();
+    type({XK_Shift_L, XK_2});
+    syncHotkeys();
+    QCOMPARE(m_controls->spy(Start).count(), 1);
+    type({XK_ISO_Level3_Shift, XK_q});
+    QTRY_COMPARE(m_controls->spy(Start).count(), 2);
+
+    m_other->tap(nextLayout);
+    syncHotkeys();
+    type({XK_ISO_Level3_Shift, XK_q});
+    type({XK_Shift_L, XK_2});
+    QTRY_COMPARE(m_controls->spy(Start).count(), 3);
+    syncHotkeys();
+    QCOMPARE(m_controls->spy(Start).count(), 3);
 }
 
 void TestHotkeysX11::oneKeyIsOneBinding_data()
