@@ -59,6 +59,8 @@ XDriver::~XDriver()
         for (xcb_keycode_t keycode : held)
             release(keycode);
         sync();
+        if (!m_savedLayout.isEmpty())
+            setLayout(m_savedLayout);
     }
     if (m_symbols)
         xcb_key_symbols_free(m_symbols);
@@ -293,6 +295,8 @@ QString XDriver::layout() const
 
 bool XDriver::setLayout(const QString &layout)
 {
+    if (m_savedLayout.isEmpty())
+        m_savedLayout = this->layout();
     // setxkbmap talks to the server of $DISPLAY, as this client does.
     const bool set =
         QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layout}) == 0;

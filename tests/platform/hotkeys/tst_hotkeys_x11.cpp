@@ -162,28 +162,6 @@ private:
     std::vector<std::pair<xcb_keycode_t, QList<xcb_keysym_t>>> m_saved;
 };
 
-// Sets the keyboard layouts of the server, and restores the one it had.
-class LayoutChange
-{
-public:
-    explicit LayoutChange(XDriver &client) : m_client(client), m_saved(client.layout()) {}
-    ~LayoutChange()
-    {
-        if (m_changed)
-            m_client.setLayout(m_saved);
-    }
-    bool set(const QString &layout)
-    {
-        m_changed = true;
-        return m_client.setLayout(layout);
-    }
-
-private:
-    XDriver &m_client;
-    QString m_saved;
-    bool m_changed = false;
-};
-
 // Keys typed together: pressed in order, released in reverse.
 using Keys = QList<uint>;
 
@@ -685,8 +663,7 @@ void TestHotkeysX11::chordsOnTheirLevels()
     QFETCH(int, qtModifiers);
     QFETCH(QList<Keys>, others);
     // The back end runs already: it follows the change.
-    LayoutChange change(*m_other);
-    QVERIFY(change.set(layout));
+    QVERIFY(m_other->setLayout(layout));
     const LocksOn locksOn(*m_other, locks);
     rebind(Start, chord);
     syncHotkeys();
@@ -711,14 +688,13 @@ void TestHotkeysX11::chordsOnTheirLevels()
 void TestHotkeysX11::layoutSwitchWhileRunning()
 {
     rebind(Start, QStringLiteral("@"));
-    LayoutChange change(*m_other);
-    QVERIFY(change.set(QStringLiteral("us")));
+    QVERIFY(m_other->setLayout(QStringLiteral("us")));
     syncHotkeys();
     type({XK_Shift_L, XK_2});
     QTRY_COMPARE(m_controls->spy(Start).count(), 1);
 
     // On a German layout @ is AltGr+Q; Shift+2 types a quote.
-    QVERIFY(change.set(QStringLiteral("de")));
+    QVERIFY(m_other->setLayout(QStringLiteral("de")));
     syncHotkeys();
     type({XK_Shift_L, XK_2});
     type({XK_q});
@@ -728,7 +704,7 @@ void TestHotkeysX11::layoutSwitchWhileRunning()
     QTRY_COMPARE(m_controls->spy(Start).count(), 2);
 
     // And back.
-    QVERIFY(change.set(QStringLiteral("us")));
+    QVERIFY(m_other->setLayout(QStringLiteral("us")));
     syncHotkeys();
     type({XK_ISO_Level3_Shift, XK_q});
     type({XK_Shift_L, XK_2});
@@ -743,8 +719,7 @@ void TestHotkeysX11::layoutLockedByAKeyIsFollowed()
 {
     rebind(Start, QStringLiteral("@"));
     // Two layouts, and a key that switches to the next, as a toggle key does.
-    LayoutChange layouts(*m_other);
-    QVERIFY(layouts.set(QStringLiteral("us,de")));
+    QVERIFY(m_other->setLayout(QStringLiteral("us,de")));
     MappingChange change(*m_other);
     const xcb_keycode_t nextLayout = m_other->unusedKeycode();
     change.set(nextLayout, XK_ISO_Next_Group);
@@ -801,8 +776,7 @@ void TestHotkeysX11::oneKeyIsOneBinding()
     QFETCH(QString, first);
     QFETCH(QString, second);
     QFETCH(bool, oneKey);
-    LayoutChange change(*m_other);
-    QVERIFY(change.set(layout));
+    QVERIFY(m_other->setLayout(layout));
     syncHotkeys();
     QCOMPARE(
         HotkeyBackend::acquire()->isSameKey(chord(qPrintable(first)), chord(qPrintable(second))),
