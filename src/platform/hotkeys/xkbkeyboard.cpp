@@ -212,6 +212,7 @@ void XkbKeyboard::readModifierKeys()
     // machine says: the modifiers it sets while down, those it locks, and
     // whether it shifts to another layout while down.
     m_modifiersOf.fill(0);
+    ModifierMask heldByAnyKey = 0;
     const xkb_keycode_t last = std::min<xkb_keycode_t>(xkb_keymap_max_keycode(keymap), 255);
     for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap); key <= last; ++key) {
         const std::unique_ptr<xkb_state, Deleter> state(xkb_state_new(keymap));
@@ -225,10 +226,14 @@ void XkbKeyboard::readModifierKeys()
         if (xkb_state_serialize_layout(state.get(), XKB_STATE_LAYOUT_DEPRESSED) != 0)
             held |= GroupShift;
         m_lockModifiers |= locked;
+        heldByAnyKey |= held;
         m_modifiersOf[key] = held;
         if (held != 0 && xkb_state_key_get_one_sym(m_layout.get(), key) == XK_ISO_Level3_Shift)
             m_levelThree = held;
     }
+    // A modifier that a key also holds down (Shift beside a Shift_Lock key)
+    // is a level's modifier, not a lock.
+    m_lockModifiers &= ~heldByAnyKey;
 }
 
 QList<XkbKeyboard::KeyPress> XkbKeyboard::pressesOf(const KeyChord &chord) const
