@@ -44,9 +44,9 @@ private:
 // leaves the action unbound; an absent key gives it its default.
 inline constexpr QStringView HotkeysSection = u"Hotkeys";
 
-// The stored bindings. A text that names no chord, or a chord that an action
-// earlier in the table holds, gives its action the default key (no key when
-// that one is taken too), and says so once per run on standard error. The
+// The stored bindings. A text that names no chord, or a chord of a key that an
+// action earlier in the table holds, gives its action the default key (no key
+// when that one is taken too), and says so once per run on standard error. The
 // settings are only read: what was wrong stays in the file until the user
 // changes a binding.
 HotkeyBindings readHotkeyBindings(const SameKey &sameKey = std::equal_to<KeyChord>());
