@@ -1,5 +1,6 @@
 #include "xdriver.h"
 
+#include <QProcess>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -58,6 +59,8 @@ XDriver::~XDriver()
         for (xcb_keycode_t keycode : held)
             release(keycode);
         sync();
+        if (!m_savedLayout.isEmpty())
+            setLayout(m_savedLayout);
     }
     if (m_symbols)
         xcb_key_symbols_free(m_symbols);
@@ -274,6 +277,35 @@ void XDriver::setKeysyms(xcb_keycode_t keycode, const QList<xcb_keysym_t> &keysy
         xcb_key_symbols_free(m_symbols);
         m_symbols = nullptr;
     }
+}
+
+QString XDriver::layout() const
+{
+    QProcess query;
+    query.start(QStringLiteral("setxkbmap"), {QStringLiteral("-query")});
+    if (!query.waitForFinished())
+        return {};
+    // "layout:     us"
+    for (const QByteArray &line : query.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("layout:"))
+            return QString::fromLatin1(line.mid(7).trimmed());
+    }
+    return {};
+}
+
+bool XDriver::setLayout(const QString &layout)
+{
+    if (m_savedLayout.isEmpty())
+        m_savedLayout = this->layout();
+    // setxkbmap talks to the server of $DISPLAY, as this client does.
+    const bool set =
+        QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layout}) == 0;
+    sync();
+    if (m_symbols) {
+        xcb_key_symbols_free(m_symbols);
+        m_symbols = nullptr;
+    }
+    return set;
 }
 
 xcb_keycode_t XDriver::unusedKeycode() const

@@ -31,7 +31,8 @@ public:
 
     // Connects to $DISPLAY.
     XDriver();
-    // Releases the keys it still holds, so a failed test leaves none down.
+    // Releases the keys it still holds, so a failed test leaves none down, and
+    // sets back the keyboard layout it found.
     ~XDriver();
     XDriver(const XDriver &) = delete;
     XDriver &operator=(const XDriver &) = delete;
@@ -80,6 +81,10 @@ public:
     QList<xcb_keysym_t> keysyms(xcb_keycode_t keycode) const;
     void setKeysyms(xcb_keycode_t keycode, const QList<xcb_keysym_t> &keysyms);
     xcb_keycode_t unusedKeycode() const;
+    // The keyboard layouts of the server ("us", "us,de"), and others set as a
+    // user switches them (setxkbmap); false when they could not be set.
+    QString layout() const;
+    bool setLayout(const QString &layout);
     // The modifier and lock state of the keyboard, and the modifier bit that
     // keysym sets (0 when it sets none).
     uint16_t keyboardState() const;
@@ -157,6 +162,8 @@ private:
     xcb_atom_t m_netWmName = XCB_NONE;
     xcb_atom_t m_netWmPid = XCB_NONE;
     QList<xcb_keycode_t> m_held;
+    // The layout before the first change, empty while there was none.
+    QString m_savedLayout;
     std::deque<Mapped> m_mapped;
     int m_keyPresses = 0;
     int m_clicks = 0;

@@ -15,7 +15,7 @@ build_packages=(
     cmake make g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libpulse-dev libsndfile1-dev libdbus-1-dev
-    libxcb1-dev libxcb-xinput-dev libxcb-keysyms1-dev libxcb-xtest0-dev
+    libxcb1-dev libxcb-xinput-dev libxkbcommon-x11-dev libxcb-keysyms1-dev libxcb-xtest0-dev
     fonts-comic-neue fonts-dejavu-core fonts-liberation2
 )
 # The manual page's source is scdoc; CPack's Debian generator reads the
@@ -24,7 +24,7 @@ package_packages=(scdoc dpkg-dev file)
 # dbus-x11 is not used: every Debian desktop has it, and with it libdbus starts
 # a session bus for any program that finds none, so the tests run with it.
 test_packages=(
-    xvfb xdotool x11-utils openbox xcompmgr
+    xvfb xkb-data x11-xkb-utils xdotool x11-utils openbox xcompmgr
     pulseaudio pulseaudio-utils sox
     dbus-daemon dbus-bin dbus-x11 xdg-desktop-portal
     lintian appstream desktop-file-utils

@@ -164,10 +164,16 @@ void frmHotkeys::bind(HotkeyAction action, const KeyChord &chord)
         return;
     }
     HotkeyBindings bindings = m_backend->bindings();
-    if (const std::optional<HotkeyAction> holder = bindings.bind(action, chord)) {
-        MsgBox(QStringLiteral("%1 is already the key of \"%2\". Please choose another one, or "
+    const auto sameKey = [this](const KeyChord &first, const KeyChord &second) {
+        return m_backend->isSameKey(first, second);
+    };
+    if (const std::optional<HotkeyAction> holder = bindings.bind(action, chord, sameKey)) {
+        // Another chord of the same key (Num+Up for Num+8) is named too.
+        const QString held = chordText(bindings.chord(*holder));
+        MsgBox(QStringLiteral("%1 is already the key of \"%2\"%3. Please choose another one, or "
                               "give that action another key first.")
-                   .arg(text, hotkeyActionInfo(*holder).description));
+                   .arg(text, hotkeyActionInfo(*holder).description,
+                        held == text ? QString() : QStringLiteral(" (as %1)").arg(held)));
         return;
     }
     if (!chord.isEmpty()) {

@@ -7,7 +7,9 @@
 #include "platform/deadlinetimer.h"
 #include "platform/hotkeys/hotkeybackend.h"
 #include "programfixture.h"
+#include "windows/frmhotkeys.h"
 #include "windows/frmmain.h"
+#include "windows/vbhotkey.h"
 #include "xdriver.h"
 
 #include <QApplication>
@@ -137,6 +139,45 @@ private Q_SLOTS:
         QTEST(team + (main->SpawnTimer->isEnabled() ? QStringLiteral(", running")
                                                     : QStringLiteral(", stopped")),
               "state");
+    }
+
+    // On a German layout @ is AltGr+Q. The Hotkeys window takes that press as
+    // "@", AltGr being the level's modifier rather than the chord's; from then
+    // on AltGr+Q acts in the program's windows too, and a plain Q types.
+    void symbolOnAltGrTakenAndActing()
+    {
+        QVERIFY(other->setLayout(QStringLiteral("de")));
+        QSignalSpy starts(main->VBHotKeyStart, &VBHotKey::HotkeyPressed);
+        program->windows.show<frmHotkeys>();
+        auto *hotkeys = form<frmHotkeys>();
+        QVERIFY(QTest::qWaitForWindowActive(hotkeys));
+        hotkeys->changeButton(HotkeyAction::Start)->click();
+        other->chord({XK_ISO_Level3_Shift, XK_q});
+        QTRY_COMPARE(hotkeys->keyLabel(HotkeyAction::Start)->text(), QStringLiteral("@"));
+        HotkeyBackend::acquire()->sync();
+        QCOMPARE(starts.count(), 0);
+        program->windows.unload<frmHotkeys>();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        main->txtNewSpawnTime->setFocus();
+
+        const QString numbersOnly = QStringLiteral("Please, only use numbers from 1 to 99");
+        const xcb_keycode_t q = other->keycode(XK_q);
+        // The presses that the Hotkeys window took.
+        spy.keycodes.clear();
+        other->tap(q);
+        other->sync();
+        QVERIFY(windowSystemDelivers(q));
+        HotkeyBackend::acquire()->sync();
+        QCOMPARE(starts.count(), 0);
+        QVERIFY(program->messages.texts().contains(numbersOnly));
+
+        const qsizetype before = program->messages.texts().size();
+        other->chord({XK_ISO_Level3_Shift, XK_q});
+        other->sync();
+        QVERIFY(windowSystemDelivers(q));
+        HotkeyBackend::acquire()->sync();
+        QCOMPARE(starts.count(), 1);
+        QVERIFY(!program->messages.texts().mid(before).contains(numbersOnly));
     }
 
 private:

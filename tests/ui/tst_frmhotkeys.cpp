@@ -26,6 +26,15 @@ public:
     {
         return chord.key == Qt::Key_F13 ? QStringLiteral("there is no F13 here") : QString();
     }
+    // As a key map has it: the keypad's 8 is its Up too.
+    bool isSameKey(const KeyChord &first, const KeyChord &second) const override
+    {
+        const auto keypad8 = [](const KeyChord &chord) {
+            return chord.modifiers == Qt::KeypadModifier &&
+                   (chord.key == Qt::Key_8 || chord.key == Qt::Key_Up);
+        };
+        return first == second || (keypad8(first) && keypad8(second));
+    }
 
     bool desktopChooses = false;
     bool offersDialog = false;
@@ -140,6 +149,16 @@ private Q_SLOTS:
             << true;
         QTest::newRow("another action's key is refused, naming it")
             << "change:start key:PgUp" << defaultsWith({}) << QStringList{stopInUse} << false;
+        QTest::newRow("another action's key by another name is refused, naming both")
+            << "change:nudge-later key:Num+8 change:nudge-earlier key:Num+Up"
+            << defaultsWith({{"nudge-later", "Num+8"}})
+            << QStringList{"Num+Up is already the key of \"Move the countdown 1 second later\" (as "
+                           "Num+8). "
+                           "Please choose another one, or give that action another key first."}
+            << true;
+        QTest::newRow("its own key by another name")
+            << "change:nudge-later key:Num+8 change:nudge-later key:Num+Up"
+            << defaultsWith({{"nudge-later", "Num+Up"}}) << QStringList{} << true;
         QTest::newRow("its own key again stores nothing")
             << "change:start key:Ins" << defaultsWith({}) << QStringList{} << false;
         QTest::newRow("a key freed first can be taken")

@@ -12,7 +12,10 @@ std::shared_ptr<HotkeyBackend> HotkeyBackend::acquire()
     std::shared_ptr<HotkeyBackend> backend = sharedBackend.lock();
     if (!backend) {
         backend = createHotkeyBackend();
-        backend->setBindings(readHotkeyBindings());
+        backend->setBindings(
+            readHotkeyBindings([&backend](const KeyChord &first, const KeyChord &second) {
+                return backend->isSameKey(first, second);
+            }));
         sharedBackend = backend;
     }
     return backend;

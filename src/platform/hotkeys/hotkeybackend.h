@@ -71,6 +71,12 @@ public:
     void setBindings(const HotkeyBindings &bindings);
     // Why this back end cannot watch the chord, for people; empty when it can.
     virtual QString whyNotWatchable(const KeyChord &) const { return {}; }
+    // Whether two chords are one key, so that they cannot be two bindings.
+    // Where no key map tells otherwise, only equal chords are.
+    virtual bool isSameKey(const KeyChord &first, const KeyChord &second) const
+    {
+        return first == second;
+    }
 
     // While paused, only the action that toggles the hotkeys acts. Every run
     // starts with the hotkeys on.

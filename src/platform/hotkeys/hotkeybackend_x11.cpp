@@ -6,22 +6,20 @@
 // passive key grabs, these still arrive while another client holds an active
 // grab of the whole keyboard, as full-screen games do, and they leave the key
 // to the focused application as well. Raw events carry no modifier state, so
-// the back end keeps track of which modifier keys are down itself. A press
-// acts when its key and the modifiers held are exactly those of a bound
-// chord; of all other keys it keeps nothing.
+// the back end keeps track of which modifier keys are down itself. A chord is
+// typed on a key and a level of the layout in use (xkbkeyboard.h): a press acts
+// when its key and the modifiers held are exactly those of a bound chord; of
+// all other keys it keeps nothing.
 
 #include "hotkeybackend.h"
+#include "xkbkeyboard.h"
 
 #include <QGuiApplication>
 #include <QHash>
 #include <QSocketNotifier>
-#include <X11/keysym.h>
-#include <algorithm>
-#include <array>
 #include <bitset>
 #include <cstdlib>
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 #include <xcb/xinput.h>
 
 namespace {
@@ -39,116 +37,7 @@ struct ConnectionDeleter
 };
 using Connection = std::unique_ptr<xcb_connection_t, ConnectionDeleter>;
 
-// The modifiers whose keys the back end tracks. A chord wants exactly its
-// modifiers held; one of the others (AltGr and the like) held makes a press
-// match no chord. The lock keys are not tracked: they never matter.
-enum Modifier : uint8_t
-{
-    Shift = 1,
-    Control = 2,
-    Alt = 4,
-    Logo = 8,
-    OtherModifier = 16,
-};
-using ModifierMask = uint8_t;
-
-// The modifiers of a chord (or of a Qt key event), as the back end tracks them.
-ModifierMask modifierMaskOf(Qt::KeyboardModifiers modifiers)
-{
-    ModifierMask mask = 0;
-    if (modifiers & Qt::ShiftModifier)
-        mask |= Shift;
-    if (modifiers & Qt::ControlModifier)
-        mask |= Control;
-    if (modifiers & Qt::AltModifier)
-        mask |= Alt;
-    if (modifiers & Qt::MetaModifier)
-        mask |= Logo;
-    return mask;
-}
-
-struct ModifierKey
-{
-    xcb_keysym_t keysym;
-    Modifier modifier;
-};
-// Later rows win where keysyms share a key: Alt_L and Meta_L often do, and the
-// key counts as Alt.
-constexpr std::array modifierKeys{
-    ModifierKey{XK_Super_L, Logo},
-    ModifierKey{XK_Super_R, Logo},
-    ModifierKey{XK_Hyper_L, Logo},
-    ModifierKey{XK_Hyper_R, Logo},
-    ModifierKey{XK_Meta_L, Logo},
-    ModifierKey{XK_Meta_R, Logo},
-    ModifierKey{XK_ISO_Level3_Shift, OtherModifier},
-    ModifierKey{XK_ISO_Level5_Shift, OtherModifier},
-    ModifierKey{XK_Mode_switch, OtherModifier},
-    ModifierKey{XK_Shift_L, Shift},
-    ModifierKey{XK_Shift_R, Shift},
-    ModifierKey{XK_Control_L, Control},
-    ModifierKey{XK_Control_R, Control},
-    ModifierKey{XK_Alt_L, Alt},
-    ModifierKey{XK_Alt_R, Alt},
-};
-
-struct KeyKeysym
-{
-    Qt::Key key;
-    xcb_keysym_t keysym;
-};
-constexpr std::array namedKeysyms{
-    KeyKeysym{Qt::Key_Space, XK_space},   KeyKeysym{Qt::Key_Escape, XK_Escape},
-    KeyKeysym{Qt::Key_Tab, XK_Tab},       KeyKeysym{Qt::Key_Backspace, XK_BackSpace},
-    KeyKeysym{Qt::Key_Return, XK_Return}, KeyKeysym{Qt::Key_Insert, XK_Insert},
-    KeyKeysym{Qt::Key_Delete, XK_Delete}, KeyKeysym{Qt::Key_Pause, XK_Pause},
-    KeyKeysym{Qt::Key_Print, XK_Print},   KeyKeysym{Qt::Key_SysReq, XK_Sys_Req},
-    KeyKeysym{Qt::Key_Clear, XK_Clear},   KeyKeysym{Qt::Key_Home, XK_Home},
-    KeyKeysym{Qt::Key_End, XK_End},       KeyKeysym{Qt::Key_Left, XK_Left},
-    KeyKeysym{Qt::Key_Up, XK_Up},         KeyKeysym{Qt::Key_Right, XK_Right},
-    KeyKeysym{Qt::Key_Down, XK_Down},     KeyKeysym{Qt::Key_PageUp, XK_Prior},
-    KeyKeysym{Qt::Key_PageDown, XK_Next}, KeyKeysym{Qt::Key_Menu, XK_Menu},
-};
-constexpr std::array keypadKeysyms{
-    KeyKeysym{Qt::Key_Space, XK_KP_Space},    KeyKeysym{Qt::Key_Tab, XK_KP_Tab},
-    KeyKeysym{Qt::Key_Enter, XK_KP_Enter},    KeyKeysym{Qt::Key_F1, XK_KP_F1},
-    KeyKeysym{Qt::Key_F2, XK_KP_F2},          KeyKeysym{Qt::Key_F3, XK_KP_F3},
-    KeyKeysym{Qt::Key_F4, XK_KP_F4},          KeyKeysym{Qt::Key_Home, XK_KP_Home},
-    KeyKeysym{Qt::Key_Left, XK_KP_Left},      KeyKeysym{Qt::Key_Up, XK_KP_Up},
-    KeyKeysym{Qt::Key_Right, XK_KP_Right},    KeyKeysym{Qt::Key_Down, XK_KP_Down},
-    KeyKeysym{Qt::Key_PageUp, XK_KP_Prior},   KeyKeysym{Qt::Key_PageDown, XK_KP_Next},
-    KeyKeysym{Qt::Key_End, XK_KP_End},        KeyKeysym{Qt::Key_Clear, XK_KP_Begin},
-    KeyKeysym{Qt::Key_Insert, XK_KP_Insert},  KeyKeysym{Qt::Key_Delete, XK_KP_Delete},
-    KeyKeysym{Qt::Key_Equal, XK_KP_Equal},    KeyKeysym{Qt::Key_Asterisk, XK_KP_Multiply},
-    KeyKeysym{Qt::Key_Plus, XK_KP_Add},       KeyKeysym{Qt::Key_Comma, XK_KP_Separator},
-    KeyKeysym{Qt::Key_Minus, XK_KP_Subtract}, KeyKeysym{Qt::Key_Period, XK_KP_Decimal},
-    KeyKeysym{Qt::Key_Slash, XK_KP_Divide},
-};
-
-// The X keysym of the chord's key, 0 when X has none. Qt names a keypad key
-// by its twin on the main keyboard, with the keypad flag.
-xcb_keysym_t keysymOf(const KeyChord &chord)
-{
-    const auto find = [key = chord.key](const auto &table) -> xcb_keysym_t {
-        const auto it = std::find_if(table.begin(), table.end(),
-                                     [key](const KeyKeysym &entry) { return entry.key == key; });
-        return it == table.end() ? 0 : it->keysym;
-    };
-    if (chord.modifiers & Qt::KeypadModifier) {
-        if (chord.key >= Qt::Key_0 && chord.key <= Qt::Key_9)
-            return XK_KP_0 + (chord.key - Qt::Key_0);
-        return find(keypadKeysyms);
-    }
-    if (chord.key >= Qt::Key_F1 && chord.key <= Qt::Key_F35)
-        return XK_F1 + (chord.key - Qt::Key_F1);
-    if (const xcb_keysym_t named = find(namedKeysyms))
-        return named;
-    // The Latin-1 keysyms are the characters' codes; Qt names a letter by its
-    // upper case, the key's first keysym is the lower case.
-    if (hasKeyName(chord.key) && chord.key <= 0xff)
-        return QChar(chord.key).toLower().unicode();
-    return 0;
-}
+using ModifierMask = XkbKeyboard::ModifierMask;
 
 constexpr int keycodeCount = 256;
 using KeySet = std::bitset<keycodeCount>;
@@ -156,11 +45,16 @@ using KeySet = std::bitset<keycodeCount>;
 class X11HotkeyBackend final : public HotkeyBackend
 {
 public:
-    X11HotkeyBackend(Connection connection, uint8_t xinputOpcode);
+    X11HotkeyBackend(Connection connection, std::unique_ptr<XkbKeyboard> keyboard,
+                     uint8_t xinputOpcode);
     ~X11HotkeyBackend() override;
 
     void sync() override;
     QString whyNotWatchable(const KeyChord &chord) const override;
+    bool isSameKey(const KeyChord &first, const KeyChord &second) const override
+    {
+        return m_keyboard->isSameKey(first, second);
+    }
 
 protected:
     void bindingsChanged() override { mapKeys(); }
@@ -173,7 +67,10 @@ private:
     void handleRawKey(uint32_t keycode, bool down);
     void mapKeys();
     void loadHeldKeys();
-    bool isTracked(int keycode) const { return m_boundKeys[keycode] || m_modifierOf[keycode] != 0; }
+    bool isTracked(int keycode) const
+    {
+        return m_boundKeys[keycode] || m_keyboard->modifiersOf(xcb_keycode_t(keycode)) != 0;
+    }
     ModifierMask heldModifiers() const;
     // The one place where a key and the modifiers held with it become an
     // action: the action whose chord is exactly that key with those modifiers.
@@ -186,22 +83,21 @@ private:
 
     Connection m_connection;
     const uint8_t m_xinputOpcode;
-    xcb_key_symbols_t *m_symbols;
+    std::unique_ptr<XkbKeyboard> m_keyboard;
     QSocketNotifier *m_notifier;
 
-    // From the current keyboard mapping and bindings: the action of each key
-    // and modifiers, the keys of some binding, and the modifier of each
-    // modifier key (0 for other keys).
+    // From the current key map and bindings: the action of each key and
+    // modifiers, and the keys of some binding.
     QHash<std::pair<int, ModifierMask>, HotkeyAction> m_actionAt;
     KeySet m_boundKeys;
-    std::array<ModifierMask, keycodeCount> m_modifierOf{};
     // Which of those keys are down now.
     KeySet m_down;
 };
 
-X11HotkeyBackend::X11HotkeyBackend(Connection connection, uint8_t xinputOpcode)
+X11HotkeyBackend::X11HotkeyBackend(Connection connection, std::unique_ptr<XkbKeyboard> keyboard,
+                                   uint8_t xinputOpcode)
     : m_connection(std::move(connection)), m_xinputOpcode(xinputOpcode),
-      m_symbols(xcb_key_symbols_alloc(m_connection.get())),
+      m_keyboard(std::move(keyboard)),
       m_notifier(
           new QSocketNotifier(xcb_get_file_descriptor(m_connection.get()), QSocketNotifier::Read))
 {
@@ -219,7 +115,6 @@ X11HotkeyBackend::X11HotkeyBackend(Connection connection, uint8_t xinputOpcode)
 X11HotkeyBackend::~X11HotkeyBackend()
 {
     delete m_notifier;
-    xcb_key_symbols_free(m_symbols);
 }
 
 void X11HotkeyBackend::sync()
@@ -235,12 +130,9 @@ std::optional<HotkeyAction> X11HotkeyBackend::actionOfKey(quint32 nativeKeycode,
 {
     if (nativeKeycode >= keycodeCount)
         return std::nullopt;
-    // AltGr and the like make a press match no chord, as they do for
-    // handleRawKey. Keypad keys carry a flag of their own, which does not count.
-    ModifierMask held = modifierMaskOf(modifiers);
-    if (modifiers & Qt::GroupSwitchModifier)
-        held |= OtherModifier;
-    return actionAt(int(nativeKeycode), held);
+    // AltGr counts as the level's modifier, as it does for handleRawKey.
+    // Keypad keys carry a flag of their own, which does not count.
+    return actionAt(int(nativeKeycode), m_keyboard->modifiersOf(modifiers));
 }
 
 void X11HotkeyBackend::readEvents()
@@ -268,10 +160,8 @@ void X11HotkeyBackend::handlePendingEvents()
                 handleRawKey(raw->detail, true);
             else if (generic->event_type == XCB_INPUT_RAW_KEY_RELEASE)
                 handleRawKey(raw->detail, false);
-        } else if (type == XCB_MAPPING_NOTIFY) {
-            auto *mapping = reinterpret_cast<xcb_mapping_notify_event_t *>(event.get());
-            if (xcb_refresh_keyboard_mapping(m_symbols, mapping))
-                mapKeys();
+        } else if (m_keyboard->follow(*event)) {
+            mapKeys();
         }
     }
 }
@@ -298,51 +188,32 @@ ModifierMask X11HotkeyBackend::heldModifiers() const
     ModifierMask held = 0;
     for (int keycode = 0; keycode < keycodeCount; ++keycode) {
         if (m_down.test(keycode))
-            held |= m_modifierOf[keycode];
+            held |= m_keyboard->modifiersOf(xcb_keycode_t(keycode));
     }
     return held;
 }
 
 QString X11HotkeyBackend::whyNotWatchable(const KeyChord &chord) const
 {
-    const xcb_keysym_t keysym = keysymOf(chord);
-    if (keysym == 0)
-        return QStringLiteral("X11 has no such key");
-    const XcbPointer<xcb_keycode_t> keycodes{xcb_key_symbols_get_keycode(m_symbols, keysym)};
-    if (!keycodes || *keycodes == XCB_NO_SYMBOL)
-        return QStringLiteral("the keyboard has no such key");
-    return {};
+    return m_keyboard->whyNotWatchable(chord);
 }
 
 void X11HotkeyBackend::mapKeys()
 {
-    const auto forEachKeycode = [this](xcb_keysym_t keysym, auto use) {
-        const XcbPointer<xcb_keycode_t> keycodes{xcb_key_symbols_get_keycode(m_symbols, keysym)};
-        for (const xcb_keycode_t *keycode = keycodes.get(); keycode && *keycode != XCB_NO_SYMBOL;
-             ++keycode)
-            use(*keycode);
-    };
-
-    m_modifierOf.fill(0);
-    for (const ModifierKey &key : modifierKeys)
-        forEachKeycode(key.keysym,
-                       [&](xcb_keycode_t keycode) { m_modifierOf[keycode] = key.modifier; });
-
-    // Where two chords come to the same key (Num+8 and Num+Up are one key),
-    // the action listed first has it.
+    // Where two chords come to the same key and modifiers (Num+8 and Num+Up
+    // are one key), the action listed first has it.
     m_actionAt.clear();
     m_boundKeys.reset();
     for (const HotkeyActionInfo &info : hotkeyActions()) {
         const KeyChord chord = bindings().chord(info.action);
         if (chord.isEmpty())
             continue;
-        const ModifierMask modifiers = modifierMaskOf(chord.modifiers);
-        forEachKeycode(keysymOf(chord), [&](xcb_keycode_t keycode) {
-            if (m_modifierOf[keycode] != 0 || m_actionAt.contains({keycode, modifiers}))
-                return;
-            m_actionAt.insert({keycode, modifiers}, info.action);
-            m_boundKeys.set(keycode);
-        });
+        for (const XkbKeyboard::KeyPress &press : m_keyboard->pressesOf(chord)) {
+            if (m_actionAt.contains({press.keycode, press.modifiers}))
+                continue;
+            m_actionAt.insert({press.keycode, press.modifiers}, info.action);
+            m_boundKeys.set(press.keycode);
+        }
     }
 
     // A held key stays down across a mapping change; forget the keys that
@@ -416,7 +287,11 @@ std::shared_ptr<HotkeyBackend> openX11Backend(QString &reason)
             return nullptr;
         }
     }
-    return std::make_shared<X11HotkeyBackend>(std::move(connection), xinput->major_opcode);
+    std::unique_ptr<XkbKeyboard> keyboard = XkbKeyboard::open(c, reason);
+    if (!keyboard)
+        return nullptr;
+    return std::make_shared<X11HotkeyBackend>(std::move(connection), std::move(keyboard),
+                                              xinput->major_opcode);
 }
 
 } // namespace

@@ -10,20 +10,22 @@ HotkeyBindings::HotkeyBindings()
         m_chords.insert(info.action, info.defaultKey);
 }
 
-std::optional<HotkeyAction> HotkeyBindings::actionOn(const KeyChord &chord) const
+std::optional<HotkeyAction> HotkeyBindings::actionOn(const KeyChord &chord,
+                                                     const SameKey &sameKey) const
 {
     if (chord.isEmpty())
         return std::nullopt;
     for (auto it = m_chords.cbegin(); it != m_chords.cend(); ++it) {
-        if (it.value() == chord)
+        if (!it.value().isEmpty() && sameKey(it.value(), chord))
             return it.key();
     }
     return std::nullopt;
 }
 
-std::optional<HotkeyAction> HotkeyBindings::bind(HotkeyAction action, const KeyChord &chord)
+std::optional<HotkeyAction> HotkeyBindings::bind(HotkeyAction action, const KeyChord &chord,
+                                                 const SameKey &sameKey)
 {
-    const std::optional<HotkeyAction> holder = actionOn(chord);
+    const std::optional<HotkeyAction> holder = actionOn(chord, sameKey);
     if (holder && *holder != action)
         return holder;
     m_chords.insert(action, chord);
@@ -43,7 +45,7 @@ void reportOnce(const QString &message)
 
 } // namespace
 
-HotkeyBindings readHotkeyBindings()
+HotkeyBindings readHotkeyBindings(const SameKey &sameKey)
 {
     // Every action starts unbound and takes its key in table order, so a key
     // goes to the first action that claims it.
@@ -58,7 +60,7 @@ HotkeyBindings readHotkeyBindings()
         const std::optional<KeyChord> chord = chordFromText(text);
         std::optional<HotkeyAction> holder;
         if (chord) {
-            holder = bindings.bind(info.action, *chord);
+            holder = bindings.bind(info.action, *chord, sameKey);
             if (!holder)
                 continue;
         }
@@ -75,7 +77,7 @@ HotkeyBindings readHotkeyBindings()
                 (chord
                      ? QStringLiteral("asks for the key of %1").arg(hotkeyActionInfo(*holder).name)
                      : QStringLiteral("names no key"));
-            holder = bindings.bind(info.action, info.defaultKey);
+            holder = bindings.bind(info.action, info.defaultKey, sameKey);
             if (holder)
                 problem +=
                     QStringLiteral("; its default key, %1, is the key of %2, so %3 has no key")

@@ -5,10 +5,15 @@
 
 #include <QMap>
 #include <QStringView>
+#include <functional>
 #include <optional>
 
+// Whether two chords are one key, as the keyboard's back end knows it; by
+// default only equal chords are.
+using SameKey = std::function<bool(const KeyChord &, const KeyChord &)>;
+
 // The key chord of each hotkey action, an empty chord for an unbound action.
-// No two actions share a chord.
+// No two actions share a chord, nor two chords of one key.
 class HotkeyBindings
 {
 public:
@@ -16,13 +21,16 @@ public:
     HotkeyBindings();
 
     KeyChord chord(HotkeyAction action) const { return m_chords.value(action); }
-    // The action bound to the chord; none for the empty chord.
-    std::optional<HotkeyAction> actionOn(const KeyChord &chord) const;
+    // The action bound to the chord, or to another chord of its key; none for
+    // the empty chord.
+    std::optional<HotkeyAction> actionOn(const KeyChord &chord,
+                                         const SameKey &sameKey = std::equal_to<KeyChord>()) const;
 
     // Binds the action to the chord, or leaves it unbound with the empty
-    // chord. When another action has the chord already, nothing changes and
-    // that action is returned.
-    std::optional<HotkeyAction> bind(HotkeyAction action, const KeyChord &chord);
+    // chord. When another action has the chord's key already, nothing changes
+    // and that action is returned.
+    std::optional<HotkeyAction> bind(HotkeyAction action, const KeyChord &chord,
+                                     const SameKey &sameKey = std::equal_to<KeyChord>());
 
     bool operator==(const HotkeyBindings &) const = default;
 
@@ -36,12 +44,12 @@ private:
 // leaves the action unbound; an absent key gives it its default.
 inline constexpr QStringView HotkeysSection = u"Hotkeys";
 
-// The stored bindings. A text that names no chord, or a chord that an action
-// earlier in the table holds, gives its action the default key (no key when
-// that one is taken too), and says so once per run on standard error. The
+// The stored bindings. A text that names no chord, or a chord of a key that an
+// action earlier in the table holds, gives its action the default key (no key
+// when that one is taken too), and says so once per run on standard error. The
 // settings are only read: what was wrong stays in the file until the user
 // changes a binding.
-HotkeyBindings readHotkeyBindings();
+HotkeyBindings readHotkeyBindings(const SameKey &sameKey = std::equal_to<KeyChord>());
 
 // Stores every action's binding.
 void writeHotkeyBindings(const HotkeyBindings &bindings);

@@ -162,6 +162,9 @@ private:
     std::vector<std::pair<xcb_keycode_t, QList<xcb_keysym_t>>> m_saved;
 };
 
+// Keys typed together: pressed in order, released in reverse.
+using Keys = QList<uint>;
+
 // The sockets of this process that are connected to the X server.
 QList<int> xServerSockets()
 {
@@ -223,6 +226,12 @@ private Q_SLOTS:
     void pausedOrTakingAKey();
     void keysThatCannotBeWatched_data();
     void keysThatCannotBeWatched();
+    void chordsOnTheirLevels_data();
+    void chordsOnTheirLevels();
+    void layoutSwitchWhileRunning();
+    void layoutLockedByAKeyIsFollowed();
+    void oneKeyIsOneBinding_data();
+    void oneKeyIsOneBinding();
     void mappingChangesAreFollowed();
     void pressRightAfterAMappingChangeCounts();
     void brokenConnectionIsLeftQuietly();
@@ -230,6 +239,16 @@ private Q_SLOTS:
     void withoutHotkeysTheProgramSaysSoOnce();
 
 private:
+    // Binds the action to the chord in place of its key.
+    static void rebind(HotkeyAction action, const QString &text)
+    {
+        const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::acquire();
+        HotkeyBindings bindings = backend->bindings();
+        QVERIFY(!bindings.bind(action, *chordFromText(text)));
+        backend->setBindings(bindings);
+    }
+    void type(const Keys &keys) { m_other->chord(QList<xcb_keysym_t>(keys.cbegin(), keys.cend())); }
+
     // Returns once the back end has handled every key typed so far.
     void syncHotkeys()
     {
@@ -576,6 +595,210 @@ void TestHotkeysX11::keysThatCannotBeWatched()
     change.set(m_other->keycode(XK_Pause), XK_F20);
     syncHotkeys();
     QTEST(HotkeyBackend::acquire()->whyNotWatchable(*chordFromText(chord)), "reason");
+}
+
+void TestHotkeysX11::chordsOnTheirLevels_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("chord");
+    QTest::addColumn<QList<uint>>("locks");
+    QTest::addColumn<Keys>("typed");         // the chord as the layout types it
+    QTest::addColumn<int>("qtModifiers");    // as Qt reports it in the program's windows
+    QTest::addColumn<QList<Keys>>("others"); // the bare key, another level: none acts
+
+    const uint altGr = XK_ISO_Level3_Shift;
+    const uint shift = XK_Shift_L;
+    const int none = Qt::NoModifier;
+    const int groupSwitch = Qt::GroupSwitchModifier;
+    const QList<uint> noLocks;
+    QTest::newRow("us: @ is Shift+2")
+        << "us"
+        << "@" << noLocks << Keys{shift, XK_2} << int(Qt::ShiftModifier)
+        << QList<Keys>{{XK_2}, {altGr, XK_2}, {XK_Control_L, shift, XK_2}};
+    QTest::newRow("de: @ is AltGr+Q") << "de"
+                                      << "@" << noLocks << Keys{altGr, XK_q} << groupSwitch
+                                      << QList<Keys>{{XK_q}, {shift, XK_q}, {shift, XK_2}};
+    QTest::newRow("fr: @ is AltGr on the key of à and 0")
+        << "fr"
+        << "@" << noLocks << Keys{altGr, XK_agrave} << groupSwitch
+        << QList<Keys>{{XK_agrave}, {shift, XK_agrave}, {shift, XK_2}};
+    QTest::newRow("us: ! is Shift+1")
+        << "us"
+        << "!" << noLocks << Keys{shift, XK_1} << int(Qt::ShiftModifier)
+        << QList<Keys>{{XK_1}, {altGr, XK_1}};
+    QTest::newRow("fr: % is Shift on the key of ù")
+        << "fr"
+        << "%" << noLocks << Keys{shift, XK_ugrave} << int(Qt::ShiftModifier)
+        << QList<Keys>{{XK_ugrave}, {altGr, XK_ugrave}};
+    QTest::newRow("fr: ! is a key of its own")
+        << "fr"
+        << "!" << noLocks << Keys{XK_exclam} << none
+        << QList<Keys>{{shift, XK_exclam}, {altGr, XK_exclam}};
+    QTest::newRow("de: a letter") << "de"
+                                  << "Q" << noLocks << Keys{XK_q} << none
+                                  << QList<Keys>{{altGr, XK_q}, {XK_Control_L, XK_q}};
+    QTest::newRow("de: a letter with CapsLock on")
+        << "de"
+        << "Q" << QList<uint>{XK_Caps_Lock} << Keys{XK_q} << none
+        << QList<Keys>{{altGr, XK_q}, {shift, XK_q}};
+    QTest::newRow("fr: a letter where us has A")
+        << "fr"
+        << "Q" << noLocks << Keys{XK_q} << none << QList<Keys>{{XK_a}, {altGr, XK_q}};
+    for (const char *layout : {"us", "de", "fr"}) {
+        for (const bool numLock : {false, true}) {
+            QTest::addRow("%s: keypad 8, NumLock %s", layout, numLock ? "on" : "off")
+                << layout << "Num+8" << (numLock ? QList<uint>{XK_Num_Lock} : noLocks)
+                << Keys{XK_KP_8} << int(Qt::KeypadModifier)
+                << QList<Keys>{{shift, XK_KP_8}, {XK_8}, {altGr, XK_KP_8}};
+        }
+    }
+}
+
+void TestHotkeysX11::chordsOnTheirLevels()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, chord);
+    QFETCH(QList<uint>, locks);
+    QFETCH(Keys, typed);
+    QFETCH(int, qtModifiers);
+    QFETCH(QList<Keys>, others);
+    // The back end runs already: it follows the change.
+    QVERIFY(m_other->setLayout(layout));
+    const LocksOn locksOn(*m_other, locks);
+    rebind(Start, chord);
+    syncHotkeys();
+
+    type(typed);
+    QTRY_COMPARE(m_controls->spy(Start).count(), 1);
+    for (const Keys &keys : others)
+        type(keys);
+    // Insert is free now.
+    m_other->tapKey(XK_Insert);
+    syncHotkeys();
+    QCOMPARE(m_controls->counts(), Controls::once(Start));
+
+    // The program's own windows see the same key as the hotkey's.
+    const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::acquire();
+    const xcb_keycode_t key = m_other->keycode(typed.last());
+    QVERIFY(backend->isWatchedKey(key, Qt::KeyboardModifiers(qtModifiers)));
+    QCOMPARE(backend->isWatchedKey(key, Qt::NoModifier),
+             (qtModifiers & ~Qt::KeypadModifier) == Qt::NoModifier);
+}
+
+void TestHotkeysX11::layoutSwitchWhileRunning()
+{
+    rebind(Start, QStringLiteral("@"));
+    QVERIFY(m_other->setLayout(QStringLiteral("us")));
+    syncHotkeys();
+    type({XK_Shift_L, XK_2});
+    QTRY_COMPARE(m_controls->spy(Start).count(), 1);
+
+    // On a German layout @ is AltGr+Q; Shift+2 types a quote.
+    QVERIFY(m_other->setLayout(QStringLiteral("de")));
+    syncHotkeys();
+    type({XK_Shift_L, XK_2});
+    type({XK_q});
+    syncHotkeys();
+    QCOMPARE(m_controls->spy(Start).count(), 1);
+    type({XK_ISO_Level3_Shift, XK_q});
+    QTRY_COMPARE(m_controls->spy(Start).count(), 2);
+
+    // And back.
+    QVERIFY(m_other->setLayout(QStringLiteral("us")));
+    syncHotkeys();
+    type({XK_ISO_Level3_Shift, XK_q});
+    type({XK_Shift_L, XK_2});
+    QTRY_COMPARE(m_controls->spy(Start).count(), 3);
+    syncHotkeys();
+    QList<int> thrice = Controls::once(Start);
+    std::replace(thrice.begin(), thrice.end(), 1, 3);
+    QCOMPARE(m_controls->counts(), thrice);
+}
+
+void TestHotkeysX11::layoutLockedByAKeyIsFollowed()
+{
+    rebind(Start, QStringLiteral("@"));
+    // Two layouts, and a key that switches to the next, as a toggle key does.
+    QVERIFY(m_other->setLayout(QStringLiteral("us,de")));
+    MappingChange change(*m_other);
+    const xcb_keycode_t nextLayout = m_other->unusedKeycode();
+    change.set(nextLayout, XK_ISO_Next_Group);
+    syncHotkeys();
+    type({XK_Shift_L, XK_2});
+    QTRY_COMPARE(m_controls->spy(Start).count(), 1);
+
+    m_other->tap(nextLayout);
+    syncHotkeys();
+    type({XK_Shift_L, XK_2});
+    syncHotkeys();
+    QCOMPARE(m_controls->spy(Start).count(), 1);
+    type({XK_ISO_Level3_Shift, XK_q});
+    QTRY_COMPARE(m_controls->spy(Start).count(), 2);
+
+    m_other->tap(nextLayout);
+    syncHotkeys();
+    type({XK_ISO_Level3_Shift, XK_q});
+    type({XK_Shift_L, XK_2});
+    QTRY_COMPARE(m_controls->spy(Start).count(), 3);
+    syncHotkeys();
+    QCOMPARE(m_controls->spy(Start).count(), 3);
+}
+
+void TestHotkeysX11::oneKeyIsOneBinding_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("oneKey");
+    QTest::newRow("keypad 8 and keypad Up") << "us"
+                                            << "Num+8"
+                                            << "Num+Up" << true;
+    QTest::newRow("keypad 8 and 8") << "us"
+                                    << "Num+8"
+                                    << "8" << false;
+    QTest::newRow("us: @ and Shift+2") << "us"
+                                       << "@"
+                                       << "Shift+2" << true;
+    QTest::newRow("de: @ and Shift+2") << "de"
+                                       << "@"
+                                       << "Shift+2" << false;
+    QTest::newRow("de: @ and AltGr's key") << "de"
+                                           << "@"
+                                           << "Q" << false;
+    QTest::newRow("a letter and its capital") << "de"
+                                              << "Q"
+                                              << "Shift+Q" << false;
+}
+
+void TestHotkeysX11::oneKeyIsOneBinding()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, oneKey);
+    QVERIFY(m_other->setLayout(layout));
+    syncHotkeys();
+    QCOMPARE(
+        HotkeyBackend::acquire()->isSameKey(chord(qPrintable(first)), chord(qPrintable(second))),
+        oneKey);
+
+    // Stored so, the second of one key is refused when the settings are read.
+    m_controls.reset();
+    m_settings.store(
+        {{QStringLiteral("nudge-later"), first}, {QStringLiteral("nudge-earlier"), second}},
+        HotkeysSection.toString());
+    if (oneKey)
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            qPrintable(QStringLiteral("Vorlent: the hotkey setting nudge-earlier=\"%1\" "
+                                      "asks for the key of nudge-later; "
+                                      "nudge-earlier has no key")
+                           .arg(second)));
+    const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::acquire();
+    QCOMPARE(chordText(backend->bindings().chord(HotkeyAction::NudgeLater)), first);
+    QCOMPARE(chordText(backend->bindings().chord(HotkeyAction::NudgeEarlier)),
+             oneKey ? QString() : second);
+    m_settings.writeFile({});
 }
 
 void TestHotkeysX11::mappingChangesAreFollowed()
