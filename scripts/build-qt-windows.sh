@@ -21,10 +21,12 @@ fi
 
 "$top/scripts/install-deps.sh" windows >&2
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vorlent-qt-win.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# The build folder stays in the cache until the build is installed, so that a
+# build cut short goes on where it stopped.
+work=$cache/build-qt6-win64-$version
+mkdir -p "$work"
 # apt's download user must be able to write the lists there.
-chmod 755 "$work"
+chmod 755 "$cache" "$work"
 
 # The source package comes from the machine's own Debian mirror, through a
 # source list of our own, so the system's lists stay as they are.
@@ -33,29 +35,35 @@ mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Created-By: Packages' 2>/d
 mirror=${mirror:-$(grep -rhoE 'https?://[^ ]+/debian/?' /etc/apt/sources.list /etc/apt/sources.list.d 2>/dev/null \
     | grep -v -- '-security' | head -n 1)}
 [ -n "$mirror" ] || { echo "build-qt-windows: no Debian mirror in the apt sources" >&2; exit 1; }
-mkdir -p "$work/lists/partial"
-echo "deb-src ${mirror%/}/ bookworm main" >"$work/sources.list"
-apt_src=(-o Dir::Etc::sourcelist="$work/sources.list" -o Dir::Etc::sourceparts=- -o Dir::State::Lists="$work/lists")
-apt-get "${apt_src[@]}" -qq update >&2
-(cd "$work" && apt-get "${apt_src[@]}" -qq source --download-only qt6-base >&2)
-tar -xf "$work"/qt6-base_"$version"*.orig.tar.* -C "$work"
-src=$(find "$work" -maxdepth 1 -type d -name "qtbase-everywhere-src-$version*" | head -n 1)
-[ -n "$src" ] || { echo "build-qt-windows: the source package holds no qtbase-everywhere-src-$version" >&2; exit 1; }
+if [ ! -f "$work/configured" ]; then
+    mkdir -p "$work/lists/partial"
+    echo "deb-src ${mirror%/}/ bookworm main" >"$work/sources.list"
+    apt_src=(-o Dir::Etc::sourcelist="$work/sources.list" -o Dir::Etc::sourceparts=- -o Dir::State::Lists="$work/lists")
+    apt-get "${apt_src[@]}" -qq update >&2
+    (cd "$work" && apt-get "${apt_src[@]}" -qq source --download-only qt6-base >&2)
+    tar -xf "$work"/qt6-base_"$version"*.orig.tar.* -C "$work"
+    src=$(find "$work" -maxdepth 1 -type d -name "qtbase-everywhere-src-$version*" | head -n 1)
+    [ -n "$src" ] || { echo "build-qt-windows: the source package holds no qtbase-everywhere-src-$version" >&2; exit 1; }
 
-# Debian's source lacks the bundled wintab and sqlite: no tablet events, no SQL.
-# The program needs neither network, D-Bus nor OpenGL on Windows.
-rm -rf "$prefix"
-mkdir -p "$work/build"
-(cd "$work/build" && "$src/configure" -prefix "$prefix" -release -shared \
-    -qt-host-path /usr -nomake examples -nomake tests \
-    -no-opengl -no-dbus -no-icu -no-pkg-config -no-freetype -no-libjpeg \
-    -qt-zlib -qt-pcre -qt-libpng -qt-harfbuzz -qt-doubleconversion \
-    -no-feature-network -no-feature-sql -no-feature-printsupport \
-    -no-feature-concurrent -no-feature-xml -no-feature-vulkan -no-feature-tabletevent \
-    -no-feature-direct2d \
-    -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) >&2
+    # Debian's source lacks the bundled wintab and sqlite: no tablet events, no SQL.
+    # The program needs neither network, D-Bus nor OpenGL on Windows.
+    rm -rf "$prefix"
+    # The build may go on from another checkout: it keeps its own toolchain file.
+    cp "$top/cmake/mingw-w64-x86_64.cmake" "$work/toolchain.cmake"
+    rm -rf "$work/build"
+    mkdir -p "$work/build"
+    (cd "$work/build" && "$src/configure" -prefix "$prefix" -release -shared \
+        -qt-host-path /usr -nomake examples -nomake tests \
+        -no-opengl -no-dbus -no-icu -no-pkg-config -no-freetype -no-libjpeg \
+        -qt-zlib -qt-pcre -qt-libpng -qt-harfbuzz -qt-doubleconversion \
+        -no-feature-network -no-feature-sql -no-feature-printsupport \
+        -no-feature-concurrent -no-feature-xml -no-feature-vulkan -no-feature-tabletevent \
+        -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) >&2
+    touch "$work/configured"
+fi
 cmake --build "$work/build" --parallel "$(nproc)" >&2
 cmake --install "$work/build" >&2
 touch "$prefix/.complete"
+rm -rf "$work"
 echo "$prefix"
