@@ -5,9 +5,11 @@
 // modifier (Shift+Insert pastes), type as ever.
 #include "app/application.h"
 #include "platform/deadlinetimer.h"
-#include "platform/hotkeys/hotkeybackend.h"
+#include "platform/hotkeys/hotkeydispatcher.h"
 #include "programfixture.h"
+#include "windows/frmhotkeys.h"
 #include "windows/frmmain.h"
+#include "windows/vbhotkey.h"
 #include "xdriver.h"
 
 #include <QApplication>
@@ -60,7 +62,7 @@ private Q_SLOTS:
         // A real message box is modal and runs the event loop while it is
         // open, where the back end hears of the keys; hotkeys are ignored then.
         program->messages.onShow = [](const FakeMessageBoxes::Box &) {
-            HotkeyBackend::acquire()->sync();
+            HotkeyDispatcher::acquire()->sync();
         };
         main = form<frmMain>();
         program->windows.show<frmMain>();
@@ -122,7 +124,7 @@ private Q_SLOTS:
             // which a key typed into a box could open a message box before
             // its hotkey came.
             QVERIFY2(windowSystemDelivers(key), qPrintable("no key press for " + step));
-            HotkeyBackend::acquire()->sync();
+            HotkeyDispatcher::acquire()->sync();
         }
 
         QCOMPARE(program->messages.texts(), QStringList{});
@@ -137,6 +139,37 @@ private Q_SLOTS:
         QTEST(team + (main->SpawnTimer->isEnabled() ? QStringLiteral(", running")
                                                     : QStringLiteral(", stopped")),
               "state");
+    }
+
+    // A key taken in the Hotkeys window is that window's: the press that
+    // binds it does not also act, even when the back end hears of the press
+    // only after the window has bound the key. The next press acts.
+    void keyTakenInTheHotkeysWindowDoesNotActInTheSamePress()
+    {
+        QSignalSpy starts(main->VBHotKeyStart, &VBHotKey::HotkeyPressed);
+        program->windows.show<frmHotkeys>();
+        auto *window = form<frmHotkeys>();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->changeButton(HotkeyAction::Start)->click();
+        QCOMPARE(window->takingKeyFor(), HotkeyAction::Start);
+        QTRY_COMPARE(QApplication::focusWidget(), window->changeButton(HotkeyAction::Start));
+
+        const xcb_keycode_t f9 = other->keycode(XK_F9);
+        QVERIFY(f9 != 0);
+        other->tap(f9);
+        other->sync();
+        // The window takes the key first; the back end hears of the press later.
+        QVERIFY(windowSystemDelivers(f9));
+        QCOMPARE(window->takingKeyFor(), std::nullopt);
+        QCOMPARE(window->keyLabel(HotkeyAction::Start)->text(), QStringLiteral("F9"));
+        HotkeyDispatcher::acquire()->sync();
+        QCoreApplication::processEvents();
+        QCOMPARE(starts.count(), 0);
+
+        other->tap(f9);
+        other->sync();
+        HotkeyDispatcher::acquire()->sync();
+        QTRY_COMPARE(starts.count(), 1);
     }
 
 private:

@@ -3,7 +3,7 @@
 
 #include "countdown/countdown.h"
 #include "countdownfakes.h"
-#include "platform/hotkeys/hotkeybackend.h"
+#include "platform/hotkeys/hotkeydispatcher.h"
 #include "stderrcapture.h"
 #include "windows/vbhotkey.h"
 
@@ -76,13 +76,13 @@ void TestHotkeysUnavailable::pressRunsTheCountdownToItsCue()
     countdown.setTeam(Team::Allies);
     countdown.setSpawnTime(QStringLiteral("6"));
 
-    HotkeyBackend::acquire()->activate(HotkeyAction::Start);
+    HotkeyDispatcher::acquire()->activate(HotkeyAction::Start);
     QVERIFY(countdown.isRunning());
     for (int second = 0; second < 6; ++second)
         timer.fire();
     QCOMPARE(cues.played,
              (QList<Cue>{Cue::Klaxon, Cue::Ding, Cue::Ding, Cue::Ding, Cue::BigExplosion}));
-    HotkeyBackend::acquire()->activate(HotkeyAction::Stop);
+    HotkeyDispatcher::acquire()->activate(HotkeyAction::Stop);
     QVERIFY(!countdown.isRunning());
     QCOMPARE(stops, QList<StopReason>{StopReason::Asked});
 }

@@ -2,7 +2,7 @@
 // grabs the keyboard, and the keys are typed through XTest.
 
 #include "fakemessageboxes.h"
-#include "platform/hotkeys/hotkeybackend.h"
+#include "platform/hotkeys/hotkeydispatcher.h"
 #include "temporarysettings.h"
 #include "windows/messagebox.h"
 #include "windows/vbhotkey.h"
@@ -64,7 +64,7 @@ public:
         }
         HotkeyBindings bindings;
         bindings.bind(HotkeyAction::NudgeLater, chord("Meta+Ins"));
-        HotkeyBackend::acquire()->setBindings(bindings);
+        HotkeyDispatcher::acquire()->setBindings(bindings);
     }
 
     VBHotKey *control(HotkeyAction action) const { return entry(action).control; }
@@ -234,7 +234,7 @@ private:
     void syncHotkeys()
     {
         m_other->sync();
-        HotkeyBackend::acquire()->sync();
+        HotkeyDispatcher::acquire()->sync();
     }
 
     // The back end reads the bindings from there when it starts.
@@ -487,10 +487,10 @@ void TestHotkeysX11::reboundKeyFiresUnderAGrab()
     QFETCH(QList<uint>, held);
     QFETCH(uint, key);
     QFETCH(uint, oldKey);
-    const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::acquire();
-    HotkeyBindings bindings = backend->bindings();
+    const std::shared_ptr<HotkeyDispatcher> hotkeys = HotkeyDispatcher::acquire();
+    HotkeyBindings bindings = hotkeys->bindings();
     QVERIFY(!bindings.bind(action, *chordFromText(chord)));
-    backend->setBindings(bindings);
+    hotkeys->setBindings(bindings);
     QVERIFY(m_other->grabKeyboard());
 
     m_other->chord(held + QList<uint>{key});
@@ -523,12 +523,12 @@ void TestHotkeysX11::pausedOrTakingAKey()
     QFETCH(bool, paused);
     QFETCH(bool, takingKey);
     QFETCH(bool, toggleActs);
-    const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::acquire();
-    HotkeyBindings bindings = backend->bindings();
+    const std::shared_ptr<HotkeyDispatcher> hotkeys = HotkeyDispatcher::acquire();
+    HotkeyBindings bindings = hotkeys->bindings();
     QVERIFY(!bindings.bind(HotkeyAction::ToggleHotkeys, chord("Ctrl+F12")));
-    backend->setBindings(bindings);
-    backend->setPaused(paused);
-    backend->setTakingKey(takingKey);
+    hotkeys->setBindings(bindings);
+    hotkeys->setPaused(paused);
+    hotkeys->setTakingKey(takingKey);
 
     for (const Key &key : keys)
         m_other->tapKey(key.keysym);
@@ -537,11 +537,11 @@ void TestHotkeysX11::pausedOrTakingAKey()
     QCOMPARE(m_controls->counts(),
              toggleActs ? Controls::once(HotkeyAction::ToggleHotkeys) : Controls::none());
     // The commands of the running program follow the same rule.
-    backend->activate(Start);
+    hotkeys->activate(Start);
     QCOMPARE(m_controls->spy(Start).count(), 0);
 
-    backend->setPaused(false);
-    backend->setTakingKey(false);
+    hotkeys->setPaused(false);
+    hotkeys->setTakingKey(false);
     m_other->tapKey(XK_Insert);
     QTRY_COMPARE(m_controls->spy(Start).count(), 1);
 }
@@ -575,7 +575,7 @@ void TestHotkeysX11::keysThatCannotBeWatched()
     MappingChange change(*m_other);
     change.set(m_other->keycode(XK_Pause), XK_F20);
     syncHotkeys();
-    QTEST(HotkeyBackend::acquire()->whyNotWatchable(*chordFromText(chord)), "reason");
+    QTEST(HotkeyDispatcher::acquire()->whyNotWatchable(*chordFromText(chord)), "reason");
 }
 
 void TestHotkeysX11::mappingChangesAreFollowed()
