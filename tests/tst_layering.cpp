@@ -46,8 +46,9 @@ SourceTree readTree(const QString &root)
 {
     static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""),
                                             QRegularExpression::MultilineOption);
-    static const QRegularExpression qtInclude(QStringLiteral("^\\s*#\\s*include\\s*<(Q|q\\w*\\.h>)"),
-                                              QRegularExpression::MultilineOption);
+    static const QRegularExpression qtInclude(
+        QStringLiteral("^\\s*#\\s*include\\s*<(Q|q\\w*\\.h>)"),
+        QRegularExpression::MultilineOption);
     SourceTree tree;
     QDirIterator files(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
                        QDirIterator::Subdirectories);
@@ -162,7 +163,8 @@ private Q_SLOTS:
                     wrong << QStringLiteral("%1 includes %2, outside %3/")
                                  .arg(it.key(), included, sharedFolder);
                 else if (usesQt(tree, included, seen))
-                    wrong << QStringLiteral("%1 includes %2, which uses Qt").arg(it.key(), included);
+                    wrong
+                        << QStringLiteral("%1 includes %2, which uses Qt").arg(it.key(), included);
             }
         }
         QVERIFY(commandFiles > 0);

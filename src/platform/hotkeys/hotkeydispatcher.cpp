@@ -18,14 +18,12 @@ HotkeyDispatcher::HotkeyDispatcher(std::unique_ptr<KeyboardHotkeySource> keyboar
         adopt(*m_keyboard, HotkeySourceKind::Keyboard);
     if (m_desktop)
         adopt(*m_desktop, HotkeySourceKind::Desktop);
-    HotkeyStatus::instance().setKeyboardServes(m_keyboard != nullptr);
-}
-
-HotkeyDispatcher::~HotkeyDispatcher()
-{
-    // The notice stays for the run; what served goes with the sources.
+    // What served with an earlier dispatcher is over; the desktop's source
+    // says when its shortcuts serve. The notice stays for the run. (Nothing
+    // is said when a dispatcher goes: that is while the windows that follow
+    // the status are being destroyed.)
     HotkeyStatus &status = HotkeyStatus::instance();
-    status.setKeyboardServes(false);
+    status.setKeyboardServes(m_keyboard != nullptr);
     status.setDesktop(false, {});
 }
 

@@ -38,10 +38,10 @@ class HotkeyDispatcher : public std::enable_shared_from_this<HotkeyDispatcher>
 {
 public:
     // Either source may be missing. Tells HotkeyStatus whether the keyboard
-    // serves; the desktop's source tells it the rest.
+    // serves, and that the desktop does not yet; the desktop's source tells it
+    // the rest.
     HotkeyDispatcher(std::unique_ptr<KeyboardHotkeySource> keyboard,
                      std::unique_ptr<HotkeySource> desktop, const HotkeyBindings &bindings);
-    ~HotkeyDispatcher();
     HotkeyDispatcher(const HotkeyDispatcher &) = delete;
     HotkeyDispatcher &operator=(const HotkeyDispatcher &) = delete;
 

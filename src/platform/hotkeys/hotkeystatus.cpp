@@ -21,9 +21,9 @@ void HotkeyStatus::setKeyboardServes(bool serves)
 
 QString HotkeyStatus::desktopTrigger(HotkeyAction action) const
 {
-    const auto it =
-        std::find_if(m_desktopShortcuts.cbegin(), m_desktopShortcuts.cend(),
-                     [action](const DesktopShortcut &shortcut) { return shortcut.action == action; });
+    const auto it = std::find_if(
+        m_desktopShortcuts.cbegin(), m_desktopShortcuts.cend(),
+        [action](const DesktopShortcut &shortcut) { return shortcut.action == action; });
     return it == m_desktopShortcuts.cend() ? QString() : it->trigger;
 }
 

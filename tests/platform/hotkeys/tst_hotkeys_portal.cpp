@@ -455,11 +455,10 @@ void TestHotkeysPortal::onePressReportedTwiceActsOnce()
     HotkeyDispatcher::install(hotkeys);
     Controls controls;
     QVERIFY(QTest::qWaitFor([] { return desktopServes(); }, Patience));
-    const int index = int(std::find_if(hotkeyActions().begin(), hotkeyActions().end(),
-                                       [&](const HotkeyActionInfo &info) {
-                                           return info.name == action;
-                                       }) -
-                          hotkeyActions().begin());
+    const int index =
+        int(std::find_if(hotkeyActions().begin(), hotkeyActions().end(),
+                         [&](const HotkeyActionInfo &info) { return info.name == action; }) -
+            hotkeyActions().begin());
     for (const QString &report : reports.split(u' ')) {
         if (report == u"K") {
             keys->press(hotkeyActions()[index].action);
@@ -490,10 +489,9 @@ void TestHotkeysPortal::commandsObjectIntrospects()
     HotkeyCommandService commands;
     QCOMPARE(commands.start(), QString());
     const QDBusMessage reply = callOwnObject(
-        bus->connection(),
-        QDBusMessage::createMethodCall(QStringLiteral(VORLENT_APP_ID),
-                                       QString::fromLatin1(HotkeyCommandsPath), interface,
-                                       QStringLiteral("Introspect")));
+        bus->connection(), QDBusMessage::createMethodCall(QStringLiteral(VORLENT_APP_ID),
+                                                          QString::fromLatin1(HotkeyCommandsPath),
+                                                          interface, QStringLiteral("Introspect")));
     QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
     const QString xml = reply.arguments().value(0).toString();
     // A whole document: the actions, and the standard interfaces it answers.
@@ -504,15 +502,13 @@ void TestHotkeysPortal::commandsObjectIntrospects()
          at = xml.indexOf(u"<interface name=\"", at + 1))
         interfaces.append(xml.mid(at + 17, xml.indexOf(u'"', at + 17) - at - 17));
     interfaces.sort();
-    QCOMPARE(interfaces, QStringList({"org.freedesktop.DBus.Introspectable",
-                                      "org.freedesktop.DBus.Peer",
-                                      "org.freedesktop.DBus.Properties",
-                                      "org.vorlent.Vorlent.Hotkeys"}));
+    QCOMPARE(interfaces,
+             QStringList({"org.freedesktop.DBus.Introspectable", "org.freedesktop.DBus.Peer",
+                          "org.freedesktop.DBus.Properties", "org.vorlent.Vorlent.Hotkeys"}));
     QVERIFY2(xml.contains(u"<method name=\"SwitchTeam\">"), qPrintable(xml));
     // Each standard interface listed answers.
-    for (const auto &[name, member] :
-         {std::pair{"org.freedesktop.DBus.Peer", "Ping"},
-          std::pair{"org.freedesktop.DBus.Properties", "GetAll"}}) {
+    for (const auto &[name, member] : {std::pair{"org.freedesktop.DBus.Peer", "Ping"},
+                                       std::pair{"org.freedesktop.DBus.Properties", "GetAll"}}) {
         QDBusMessage call = QDBusMessage::createMethodCall(
             QStringLiteral(VORLENT_APP_ID), QString::fromLatin1(HotkeyCommandsPath),
             QString::fromLatin1(name), QString::fromLatin1(member));

@@ -4,6 +4,7 @@
 #include "countdown/countdown.h"
 #include "countdownfakes.h"
 #include "platform/hotkeys/hotkeydispatcher.h"
+#include "platform/hotkeys/hotkeystatus.h"
 #include "stderrcapture.h"
 #include "windows/vbhotkey.h"
 
@@ -35,6 +36,7 @@ void TestHotkeysUnavailable::controlsWorkAndSaySoOnce()
             QCOMPARE(control->property("winkey").toBool(), false);
         }
         QCoreApplication::processEvents();
+        QVERIFY(!HotkeyStatus::instance().keyboardServes());
     }
     // Every control has gone; the next one starts the back end afresh.
     QWidget window;

@@ -3,6 +3,7 @@
 
 #include "fakemessageboxes.h"
 #include "platform/hotkeys/hotkeydispatcher.h"
+#include "platform/hotkeys/hotkeystatus.h"
 #include "temporarysettings.h"
 #include "windows/messagebox.h"
 #include "windows/vbhotkey.h"
@@ -255,6 +256,7 @@ void TestHotkeysX11::init()
     m_other->takeFocus();
     QVERIFY(m_other->hasFocus());
     m_controls = std::make_unique<Controls>();
+    QVERIFY(HotkeyStatus::instance().keyboardServes());
 }
 
 void TestHotkeysX11::cleanup()

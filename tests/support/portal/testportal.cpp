@@ -103,10 +103,9 @@ bool TestPortal::replaceFrontend()
     const QString before = m_bus.ownerOf(PortalName);
     std::unique_ptr<QProcess> replacement =
         launchFrontend(Offer::GlobalShortcuts, {QStringLiteral("--replace")});
-    const bool replaced =
-        QTest::qWaitFor([&] { return !m_bus.ownerOf(PortalName).isEmpty() &&
-                                     m_bus.ownerOf(PortalName) != before; },
-                        10000);
+    const bool replaced = QTest::qWaitFor(
+        [&] { return !m_bus.ownerOf(PortalName).isEmpty() && m_bus.ownerOf(PortalName) != before; },
+        10000);
     // The old frontend ends once it has lost the name.
     if (m_frontend && !m_frontend->waitForFinished(5000))
         stopFrontend();
@@ -154,9 +153,8 @@ void TestPortal::rebind(const QString &id, const QString &trigger)
 
 void TestPortal::closeSessions()
 {
-    m_bus.connection().call(QDBusMessage::createMethodCall(BackendName, ControlPath,
-                                                           ControlInterface,
-                                                           QStringLiteral("CloseSessions")));
+    m_bus.connection().call(QDBusMessage::createMethodCall(
+        BackendName, ControlPath, ControlInterface, QStringLiteral("CloseSessions")));
 }
 
 QStringList TestPortal::calls()
