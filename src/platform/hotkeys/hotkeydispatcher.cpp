@@ -2,7 +2,7 @@
 
 #include "platform/hotkeys/hotkeystatus.h"
 
-#include <QTimer>
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
@@ -136,8 +136,10 @@ void HotkeyDispatcher::press(HotkeySourceKind source, HotkeyAction action)
         if (stillWatched)
             target.watch->keyPressed();
     }
-    if (keepAlive.use_count() == 1)
-        QTimer::singleShot(0, [keepAlive = std::move(keepAlive)] {});
+    if (keepAlive.use_count() == 1 && QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [keepAlive] {}, Qt::QueuedConnection);
+    }
 }
 
 bool HotkeyDispatcher::isWatchedKey(quint32 nativeKeycode, Qt::KeyboardModifiers modifiers) const
