@@ -12,8 +12,8 @@
 
 #include "benchclock.h"
 #include "options.h"
-#include "platform/hotkeys/hotkeybackend.h"
 #include "platform/hotkeys/hotkeycommands.h"
+#include "platform/hotkeys/hotkeystatus.h"
 #include "privatebus.h"
 #include "programinfo.h"
 #include "report.h"
@@ -134,8 +134,7 @@ int main(int argc, char *argv[])
                  "-", "NO");
         return 1;
     }
-    const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::existing();
-    if (!runUntil([&] { return backend->desktopChoosesKeys(); })) {
+    if (!runUntil([] { return HotkeyStatus::instance().desktopServes(); })) {
         printRow("Desktop shortcut latency", "not measured: the portal bound nothing", "-", "-",
                  "NO");
         return 1;

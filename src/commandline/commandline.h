@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commandline/actiontable.h"
+#include "keys/actiontable.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 #include "frmhotkeys.h"
 
-#include "platform/hotkeys/hotkeybackend.h"
+#include "platform/hotkeys/hotkeydispatcher.h"
+#include "platform/hotkeys/hotkeystatus.h"
 #include "windows/messagebox.h"
 
 #include <QKeyEvent>
@@ -29,7 +30,7 @@ bool isModifierKey(int key)
 
 } // namespace
 
-frmHotkeys::frmHotkeys() : m_backend(HotkeyBackend::acquire())
+frmHotkeys::frmHotkeys() : m_hotkeys(HotkeyDispatcher::acquire())
 {
     setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -37,7 +38,6 @@ frmHotkeys::frmHotkeys() : m_backend(HotkeyBackend::acquire())
                    Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    const bool desktopChooses = m_backend->desktopChoosesKeys();
     for (const HotkeyActionInfo &info : hotkeyActions()) {
         const int line = int(m_rows.size());
         auto *name = new QLabel(info.description.toString(), this);
@@ -48,11 +48,9 @@ frmHotkeys::frmHotkeys() : m_backend(HotkeyBackend::acquire())
         key->setFrameShape(QFrame::Box);
         key->setBackgroundRole(QPalette::Base);
         key->setAutoFillBackground(true);
-        key->setVisible(!desktopChooses);
         auto *change = new QPushButton(QStringLiteral("Change"), this);
         change->setObjectName(QStringLiteral("cmdChange_") + info.name.toString());
         change->setAutoDefault(false);
-        change->setVisible(!desktopChooses);
         change->installEventFilter(this);
         connect(change, &QPushButton::clicked, this,
                 [this, action = info.action] { cmdChange_Click(action); });
@@ -62,13 +60,10 @@ frmHotkeys::frmHotkeys() : m_backend(HotkeyBackend::acquire())
         m_rows.append({info.action, key, change});
     }
     showKeys();
-
-    lblInfo->setVisible(!desktopChooses);
-    lblDesktop->setVisible(desktopChooses);
-    cmdDefaults->setVisible(!desktopChooses);
-    cmdDesktopSettings->setVisible(desktopChooses && m_backend->offersDesktopKeySettings());
+    showWhoChooses();
+    connect(&HotkeyStatus::instance(), &HotkeyStatus::changed, this, &frmHotkeys::showWhoChooses);
     connect(cmdDesktopSettings, &QPushButton::clicked, this,
-            [this] { m_backend->openDesktopKeySettings(); });
+            [this] { m_hotkeys->openDesktopKeySettings(); });
     connect(cmdDefaults, &QPushButton::clicked, this, &frmHotkeys::cmdDefaults_Click);
     connect(cmdOk, &QPushButton::clicked, this, &frmHotkeys::cmdOk_Click);
 }
@@ -76,6 +71,22 @@ frmHotkeys::frmHotkeys() : m_backend(HotkeyBackend::acquire())
 frmHotkeys::~frmHotkeys()
 {
     stopTaking();
+}
+
+void frmHotkeys::showWhoChooses()
+{
+    const bool desktopChooses = HotkeyStatus::instance().desktopServes();
+    // A key being taken would no longer apply.
+    if (desktopChooses)
+        stopTaking();
+    for (const Row &row : std::as_const(m_rows)) {
+        row.key->setVisible(!desktopChooses);
+        row.change->setVisible(!desktopChooses);
+    }
+    lblInfo->setVisible(!desktopChooses);
+    lblDesktop->setVisible(desktopChooses);
+    cmdDefaults->setVisible(!desktopChooses);
+    cmdDesktopSettings->setVisible(desktopChooses && m_hotkeys->offersDesktopKeySettings());
 }
 
 const frmHotkeys::Row &frmHotkeys::row(HotkeyAction action) const
@@ -98,7 +109,7 @@ void frmHotkeys::cmdChange_Click(HotkeyAction action)
     // The hotkeys stand still meanwhile: the key is meant for this window,
     // not for the action it may already start.
     m_takingFor = action;
-    m_backend->setTakingKey(true);
+    m_hotkeys->setTakingKey(true);
     row(action).key->setText(QStringLiteral("Press a key..."));
     row(action).change->setText(QStringLiteral("Cancel"));
     row(action).change->setFocus();
@@ -151,7 +162,7 @@ void frmHotkeys::stopTaking()
         return;
     const Row &taking = row(*m_takingFor);
     m_takingFor.reset();
-    m_backend->setTakingKey(false);
+    m_hotkeys->setTakingKey(false);
     taking.change->setText(QStringLiteral("Change"));
     showKeys();
 }
@@ -163,9 +174,9 @@ void frmHotkeys::bind(HotkeyAction action, const KeyChord &chord)
         MsgBox(QStringLiteral("This key cannot be a hotkey. Please choose another one."));
         return;
     }
-    HotkeyBindings bindings = m_backend->bindings();
+    HotkeyBindings bindings = m_hotkeys->bindings();
     const auto sameKey = [this](const KeyChord &first, const KeyChord &second) {
-        return m_backend->isSameKey(first, second);
+        return m_hotkeys->isSameKey(first, second);
     };
     if (const std::optional<HotkeyAction> holder = bindings.bind(action, chord, sameKey)) {
         // Another chord of the same key (Num+Up for Num+8) is named too.
@@ -177,13 +188,13 @@ void frmHotkeys::bind(HotkeyAction action, const KeyChord &chord)
         return;
     }
     if (!chord.isEmpty()) {
-        const QString reason = m_backend->whyNotWatchable(chord);
+        const QString reason = m_hotkeys->whyNotWatchable(chord);
         if (!reason.isEmpty()) {
             MsgBox(QStringLiteral("%1 cannot be a hotkey: %2.").arg(text, reason));
             return;
         }
     }
-    if (bindings != m_backend->bindings())
+    if (bindings != m_hotkeys->bindings())
         apply(bindings);
 }
 
@@ -202,7 +213,7 @@ void frmHotkeys::cmdOk_Click()
 
 void frmHotkeys::apply(const HotkeyBindings &bindings)
 {
-    m_backend->setBindings(bindings);
+    m_hotkeys->setBindings(bindings);
     writeHotkeyBindings(bindings);
     showKeys();
 }
@@ -212,7 +223,7 @@ void frmHotkeys::showKeys()
     for (const Row &row : std::as_const(m_rows)) {
         if (row.action == m_takingFor)
             continue;
-        const QString text = chordText(m_backend->bindings().chord(row.action));
+        const QString text = chordText(m_hotkeys->bindings().chord(row.action));
         row.key->setText(text.isEmpty() ? QStringLiteral("(none)") : text);
     }
 }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-class HotkeyBackend;
+class HotkeyDispatcher;
 class HotkeyBindings;
 class QKeyEvent;
 
@@ -18,9 +18,9 @@ class QKeyEvent;
 // new key (Esc cancels, Backspace leaves the action without a key). A key
 // that another action has, or that the hotkey back end cannot watch, is
 // refused with a message that says why. New keys apply at once and are
-// stored; "Back to defaults" restores the original keys. Where the desktop
-// chooses the keys, the window says so instead, and opens the desktop's own
-// dialog where there is one.
+// stored; "Back to defaults" restores the original keys. While the desktop
+// chooses the keys (HotkeyStatus, followed as it changes), the window says so
+// instead, and opens the desktop's own dialog where there is one.
 class frmHotkeys : public QWidget, public Form, public Ui::frmHotkeys
 {
     Q_OBJECT
@@ -57,8 +57,11 @@ private:
     void bind(HotkeyAction action, const KeyChord &chord);
     void apply(const HotkeyBindings &bindings);
     void showKeys();
+    // The rows and buttons of the keys, or the desktop's word, by who
+    // chooses the keys now.
+    void showWhoChooses();
 
-    std::shared_ptr<HotkeyBackend> m_backend;
+    std::shared_ptr<HotkeyDispatcher> m_hotkeys;
     QList<Row> m_rows;
     std::optional<HotkeyAction> m_takingFor;
 };

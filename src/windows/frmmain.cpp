@@ -240,7 +240,7 @@ void frmMain::VBHotKeyTeam_HotkeyPressed()
 // The pause lasts until the key is pressed again or the program ends.
 void frmMain::VBHotKeyOnOff_HotkeyPressed()
 {
-    const std::shared_ptr<HotkeyBackend> hotkeys = HotkeyBackend::acquire();
+    const std::shared_ptr<HotkeyDispatcher> hotkeys = HotkeyDispatcher::acquire();
     const bool paused = !hotkeys->isPaused();
     hotkeys->setPaused(paused);
     PlayCue(paused ? Cue::HotkeysOff : Cue::HotkeysOn);

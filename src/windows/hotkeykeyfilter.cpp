@@ -1,6 +1,6 @@
 #include "hotkeykeyfilter.h"
 
-#include "platform/hotkeys/hotkeybackend.h"
+#include "platform/hotkeys/hotkeydispatcher.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -16,10 +16,10 @@ bool HotkeyKeyFilter::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-        // No back end: no control, so no key is watched.
-        const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::existing();
+        // No dispatcher: no control, so no key is watched.
+        const std::shared_ptr<HotkeyDispatcher> hotkeys = HotkeyDispatcher::existing();
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (!backend || !backend->isWatchedKey(key->nativeScanCode(), key->modifiers()))
+        if (!hotkeys || !hotkeys->isWatchedKey(key->nativeScanCode(), key->modifiers()))
             break;
         // Claimed, so that no shortcut of a window takes it either, and
         // dropped.

@@ -3,14 +3,14 @@
 #include "windows/messagebox.h"
 
 VBHotKey::VBHotKey(HotkeyAction action, QObject *parent)
-    : QObject(parent), m_action(action), m_backend(HotkeyBackend::acquire())
+    : QObject(parent), m_action(action), m_dispatcher(HotkeyDispatcher::acquire())
 {
-    m_backend->watch(this);
+    m_dispatcher->watch(this);
 }
 
 VBHotKey::~VBHotKey()
 {
-    m_backend->unwatch(this);
+    m_dispatcher->unwatch(this);
 }
 
 void VBHotKey::keyPressed()

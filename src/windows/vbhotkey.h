@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/hotkeys/hotkeybackend.h"
+#include "platform/hotkeys/hotkeydispatcher.h"
 
 #include <QObject>
 #include <memory>
@@ -47,5 +47,5 @@ private:
     void keyPressed() override;
 
     const HotkeyAction m_action;
-    std::shared_ptr<HotkeyBackend> m_backend;
+    std::shared_ptr<HotkeyDispatcher> m_dispatcher;
 };

@@ -7,7 +7,7 @@
 #include "app/application.h"
 #include "messagetexts.h"
 #include "platform/deadlinetimer.h"
-#include "platform/hotkeys/hotkeybackend.h"
+#include "platform/hotkeys/hotkeydispatcher.h"
 #include "programfixture.h"
 #include "windows/frmmain.h"
 #include "windows/frmsplashscreenimg.h"
@@ -226,7 +226,7 @@ private:
             other->tap(key);
         }
         other->sync();
-        HotkeyBackend::acquire()->sync();
+        HotkeyDispatcher::acquire()->sync();
         // The key went to the other client, not to a window of the program.
         QVERIFY(grabbed || other->hasFocus());
     }

@@ -5,7 +5,7 @@
 // modifier (Shift+Insert pastes), type as ever.
 #include "app/application.h"
 #include "platform/deadlinetimer.h"
-#include "platform/hotkeys/hotkeybackend.h"
+#include "platform/hotkeys/hotkeydispatcher.h"
 #include "programfixture.h"
 #include "windows/frmhotkeys.h"
 #include "windows/frmmain.h"
@@ -62,7 +62,7 @@ private Q_SLOTS:
         // A real message box is modal and runs the event loop while it is
         // open, where the back end hears of the keys; hotkeys are ignored then.
         program->messages.onShow = [](const FakeMessageBoxes::Box &) {
-            HotkeyBackend::acquire()->sync();
+            HotkeyDispatcher::acquire()->sync();
         };
         main = form<frmMain>();
         program->windows.show<frmMain>();
@@ -124,7 +124,7 @@ private Q_SLOTS:
             // which a key typed into a box could open a message box before
             // its hotkey came.
             QVERIFY2(windowSystemDelivers(key), qPrintable("no key press for " + step));
-            HotkeyBackend::acquire()->sync();
+            HotkeyDispatcher::acquire()->sync();
         }
 
         QCOMPARE(program->messages.texts(), QStringList{});
@@ -154,7 +154,7 @@ private Q_SLOTS:
         hotkeys->changeButton(HotkeyAction::Start)->click();
         other->chord({XK_ISO_Level3_Shift, XK_q});
         QTRY_COMPARE(hotkeys->keyLabel(HotkeyAction::Start)->text(), QStringLiteral("@"));
-        HotkeyBackend::acquire()->sync();
+        HotkeyDispatcher::acquire()->sync();
         QCOMPARE(starts.count(), 0);
         program->windows.unload<frmHotkeys>();
         QVERIFY(QTest::qWaitForWindowActive(main));
@@ -167,7 +167,7 @@ private Q_SLOTS:
         other->tap(q);
         other->sync();
         QVERIFY(windowSystemDelivers(q));
-        HotkeyBackend::acquire()->sync();
+        HotkeyDispatcher::acquire()->sync();
         QCOMPARE(starts.count(), 0);
         QVERIFY(program->messages.texts().contains(numbersOnly));
 
@@ -175,9 +175,40 @@ private Q_SLOTS:
         other->chord({XK_ISO_Level3_Shift, XK_q});
         other->sync();
         QVERIFY(windowSystemDelivers(q));
-        HotkeyBackend::acquire()->sync();
+        HotkeyDispatcher::acquire()->sync();
         QCOMPARE(starts.count(), 1);
         QVERIFY(!program->messages.texts().mid(before).contains(numbersOnly));
+    }
+
+    // A key taken in the Hotkeys window is that window's: the press that
+    // binds it does not also act, even when the back end hears of the press
+    // only after the window has bound the key. The next press acts.
+    void keyTakenInTheHotkeysWindowDoesNotActInTheSamePress()
+    {
+        QSignalSpy starts(main->VBHotKeyStart, &VBHotKey::HotkeyPressed);
+        program->windows.show<frmHotkeys>();
+        auto *window = form<frmHotkeys>();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->changeButton(HotkeyAction::Start)->click();
+        QCOMPARE(window->takingKeyFor(), HotkeyAction::Start);
+        QTRY_COMPARE(QApplication::focusWidget(), window->changeButton(HotkeyAction::Start));
+
+        const xcb_keycode_t f9 = other->keycode(XK_F9);
+        QVERIFY(f9 != 0);
+        other->tap(f9);
+        other->sync();
+        // The window takes the key first; the back end hears of the press later.
+        QVERIFY(windowSystemDelivers(f9));
+        QCOMPARE(window->takingKeyFor(), std::nullopt);
+        QCOMPARE(window->keyLabel(HotkeyAction::Start)->text(), QStringLiteral("F9"));
+        HotkeyDispatcher::acquire()->sync();
+        QCoreApplication::processEvents();
+        QCOMPARE(starts.count(), 0);
+
+        other->tap(f9);
+        other->sync();
+        HotkeyDispatcher::acquire()->sync();
+        QTRY_COMPARE(starts.count(), 1);
     }
 
 private:

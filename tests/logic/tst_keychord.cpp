@@ -1,6 +1,8 @@
-// Key chords and their text form, as the settings file stores hotkeys.
+// Key chords and their text forms: as the settings file stores hotkeys, and
+// as desktops take them through the GlobalShortcuts portal.
 
 #include "keys/keychord.h"
+#include "keys/xdgshortcut.h"
 
 #include <QTest>
 
@@ -172,6 +174,56 @@ private Q_SLOTS:
     void modifiersBeyondTheChordsHaveNoText()
     {
         QCOMPARE(chordText({Qt::Key_A, Qt::GroupSwitchModifier}), QString());
+    }
+
+    // The XDG shortcut text of a chord: xkbcommon's keysym names, worked out
+    // from its keysym list by hand.
+    void xdgShortcutTriggers_data()
+    {
+        QTest::addColumn<QString>("chord"); // as the settings file writes it
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("Insert") << "Ins"
+                                << "Insert";
+        QTest::newRow("Page Up") << "PgUp"
+                                 << "Page_Up";
+        QTest::newRow("keypad divide") << "Num+/"
+                                       << "KP_Divide";
+        QTest::newRow("keypad multiply") << "Num+*"
+                                         << "KP_Multiply";
+        QTest::newRow("keypad digit") << "Num+8"
+                                      << "KP_8";
+        QTest::newRow("keypad Enter") << "Num+Enter"
+                                      << "KP_Enter";
+        QTest::newRow("keypad Page Down") << "Num+PgDown"
+                                          << "KP_Page_Down";
+        QTest::newRow("letter, lower case") << "Ctrl+Q"
+                                            << "CTRL+q";
+        QTest::newRow("digit") << "Alt+1"
+                               << "ALT+1";
+        QTest::newRow("every modifier") << "Meta+Ctrl+Alt+Shift+F12"
+                                        << "CTRL+ALT+SHIFT+LOGO+F12";
+        QTest::newRow("function key") << "F35"
+                                      << "F35";
+        QTest::newRow("punctuation") << "Ctrl+/"
+                                     << "CTRL+slash";
+        QTest::newRow("backquote") << "`"
+                                   << "grave";
+        QTest::newRow("Backspace") << "Shift+Backspace"
+                                   << "SHIFT+BackSpace";
+        QTest::newRow("Space") << "Space"
+                               << "space";
+        QTest::newRow("no key") << ""
+                                << "";
+        QTest::newRow("a letter without a name here") << "Ä"
+                                                      << "";
+    }
+
+    void xdgShortcutTriggers()
+    {
+        QFETCH(QString, chord);
+        const std::optional<KeyChord> read = chordFromText(chord);
+        QVERIFY(read);
+        QTEST(xdgShortcutTrigger(*read), "trigger");
     }
 };
 

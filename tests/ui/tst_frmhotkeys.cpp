@@ -1,11 +1,13 @@
 // The Hotkeys window on the offscreen platform: taking keys for the actions,
-// what it refuses and why, what it stores, and what it shows where the
-// desktop chooses the keys. A back end of the test's own stands in for the
-// platform's, so it can refuse a key and choose the keys like a desktop.
+// what it refuses and why, what it stores, and what it shows while the
+// desktop chooses the keys. Sources of the test's own stand in for the
+// platform's keyboard, which refuses a key, and for a desktop that chooses
+// the keys and may have a dialog of its own.
 
 #include "app/application.h"
 #include "bindingtexts.h"
-#include "platform/hotkeys/hotkeybackend.h"
+#include "platform/hotkeys/hotkeydispatcher.h"
+#include "platform/hotkeys/hotkeystatus.h"
 #include "programfixture.h"
 #include "renders.h"
 #include "windows/frmhotkeys.h"
@@ -16,12 +18,10 @@
 
 namespace {
 
-class StandInBackend final : public HotkeyBackend
+class StandInKeyboard final : public KeyboardHotkeySource
 {
 public:
-    bool desktopChoosesKeys() const override { return desktopChooses; }
-    bool offersDesktopKeySettings() const override { return offersDialog; }
-    void openDesktopKeySettings() override { ++dialogsOpened; }
+    void setBindings(const HotkeyBindings &) override {}
     QString whyNotWatchable(const KeyChord &chord) const override
     {
         return chord.key == Qt::Key_F13 ? QStringLiteral("there is no F13 here") : QString();
@@ -35,10 +35,33 @@ public:
         };
         return first == second || (keypad8(first) && keypad8(second));
     }
+    std::optional<HotkeyAction> actionOfKey(quint32, Qt::KeyboardModifiers) const override
+    {
+        return std::nullopt;
+    }
+};
 
-    bool desktopChooses = false;
+class StandInDesktop final : public HotkeySource
+{
+public:
+    explicit StandInDesktop(int &dialogsOpened) : m_dialogsOpened(dialogsOpened) {}
+    void setBindings(const HotkeyBindings &) override {}
+    bool offersKeySettings() const override { return offersDialog; }
+    void openKeySettings() override { ++m_dialogsOpened; }
+
+    // The desktop's shortcuts serve, or stop, as the portal would say.
+    static void serve(bool serves)
+    {
+        QList<DesktopShortcut> keys;
+        if (serves)
+            keys.append({HotkeyAction::Start, QStringLiteral("Insert")});
+        HotkeyStatus::instance().setDesktop(serves, keys);
+    }
+
     bool offersDialog = false;
-    int dialogsOpened = 0;
+
+private:
+    int &m_dialogsOpened;
 };
 
 // Every action's key as the window shows it, "name=key".
@@ -77,15 +100,19 @@ private Q_SLOTS:
 
     void init()
     {
-        backend = std::make_shared<StandInBackend>();
-        HotkeyBackend::install(backend);
+        auto standInDesktop = std::make_unique<StandInDesktop>(dialogsOpened);
+        desktop = standInDesktop.get();
+        hotkeys = std::make_shared<HotkeyDispatcher>(std::make_unique<StandInKeyboard>(),
+                                                     std::move(standInDesktop), HotkeyBindings());
+        HotkeyDispatcher::install(hotkeys);
         program = std::make_unique<ProgramFixture>();
     }
 
     void cleanup()
     {
         program.reset();
-        backend.reset();
+        hotkeys.reset();
+        dialogsOpened = 0;
     }
 
     void openedFromTheOptionsMenu()
@@ -203,7 +230,7 @@ private Q_SLOTS:
         }
         QCOMPARE(window->takingKeyFor(), std::nullopt);
         QCOMPARE(shownKeys(window), keys);
-        QCOMPARE(boundKeys(backend->bindings()), keys);
+        QCOMPARE(boundKeys(hotkeys->bindings()), keys);
         QTEST(program->messages.texts(), "messages");
         // Stored means every action in the file, reading back as what applies.
         QCOMPARE(!program->settings.writes.isEmpty(), stored);
@@ -226,15 +253,15 @@ private Q_SLOTS:
         QCOMPARE(window->takingKeyFor(), HotkeyAction::Start);
         QCOMPARE(window->keyLabel(HotkeyAction::Start)->text(), QStringLiteral("Press a key..."));
         QCOMPARE(window->changeButton(HotkeyAction::Start)->text(), QStringLiteral("Cancel"));
-        backend->activate(HotkeyAction::Stop);
+        hotkeys->activate(HotkeyAction::Stop);
         QCOMPARE(stops.count(), 0);
         QVERIFY(pressKey(window, QStringLiteral("F9")));
-        backend->activate(HotkeyAction::Stop);
+        hotkeys->activate(HotkeyAction::Stop);
         QCOMPARE(stops.count(), 1);
 
         window->changeButton(HotkeyAction::Reset)->click();
         program->windows.unload<frmHotkeys>();
-        backend->activate(HotkeyAction::Stop);
+        hotkeys->activate(HotkeyAction::Stop);
         QCOMPARE(stops.count(), 2);
     }
 
@@ -248,8 +275,8 @@ private Q_SLOTS:
     void whereTheDesktopChoosesTheKeys()
     {
         QFETCH(bool, offersDialog);
-        backend->desktopChooses = true;
-        backend->offersDialog = offersDialog;
+        desktop->offersDialog = offersDialog;
+        StandInDesktop::serve(true);
         program->windows.show<frmHotkeys>();
         auto *window = form<frmHotkeys>();
 
@@ -265,9 +292,39 @@ private Q_SLOTS:
         }
         if (offersDialog) {
             window->cmdDesktopSettings->click();
-            QCOMPARE(backend->dialogsOpened, 1);
+            QCOMPARE(dialogsOpened, 1);
             QVERIFY(!saveRender(window, QStringLiteral("frmHotkeys-desktop")).isEmpty());
         }
+    }
+
+    // The window follows who chooses the keys while it is open: the desktop's
+    // shortcuts come (a key being taken then ends) and go again.
+    void followsWhoChoosesTheKeys()
+    {
+        program->windows.show<frmHotkeys>();
+        auto *window = form<frmHotkeys>();
+        window->changeButton(HotkeyAction::Start)->click();
+        QCOMPARE(window->takingKeyFor(), HotkeyAction::Start);
+
+        StandInDesktop::serve(true);
+        QCOMPARE(window->takingKeyFor(), std::nullopt);
+        QVERIFY(window->lblDesktop->isVisible());
+        QVERIFY(!window->changeButton(HotkeyAction::Start)->isVisible());
+        QVERIFY(!window->cmdDefaults->isVisible());
+        // The hotkeys act again: the taking has ended.
+        QSignalSpy starts(form<frmMain>()->VBHotKeyStart, &VBHotKey::HotkeyPressed);
+        hotkeys->activate(HotkeyAction::Start);
+        QCOMPARE(starts.count(), 1);
+
+        StandInDesktop::serve(false);
+        QVERIFY(!window->lblDesktop->isVisible());
+        QVERIFY(window->lblInfo->isVisible());
+        QVERIFY(window->cmdDefaults->isVisible());
+        for (const HotkeyActionInfo &info : hotkeyActions()) {
+            QVERIFY(window->keyLabel(info.action)->isVisible());
+            QVERIFY(window->changeButton(info.action)->isVisible());
+        }
+        QCOMPARE(shownKeys(window), defaultsWith({}));
     }
 
 private:
@@ -292,7 +349,9 @@ private:
         return true;
     }
 
-    std::shared_ptr<StandInBackend> backend;
+    std::shared_ptr<HotkeyDispatcher> hotkeys;
+    StandInDesktop *desktop = nullptr;
+    int dialogsOpened = 0;
     std::unique_ptr<ProgramFixture> program;
 };
 

@@ -45,7 +45,7 @@ private Q_SLOTS:
     void init()
     {
         HotkeyStatus::instance().setNotice({});
-        HotkeyStatus::instance().setDesktopShortcuts({});
+        HotkeyStatus::instance().setDesktop(false, {});
         program = std::make_unique<ProgramFixture>();
     }
     void cleanup() { program.reset(); }
@@ -87,7 +87,7 @@ private Q_SLOTS:
         const QSize designed = info->size();
         QVERIFY(!info->lblDesktopKeys->isVisible());
 
-        HotkeyStatus::instance().setDesktopShortcuts(BoundKeys);
+        HotkeyStatus::instance().setDesktop(true, BoundKeys);
         QVERIFY(info->lblDesktopKeys->isVisible());
         QCOMPARE(info->lblDesktopKeys->text(),
                  QStringLiteral("Your desktop's shortcut settings bind:\n"
@@ -102,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(info->width(), designed.width());
         saveRender(info, QStringLiteral("frmHotkeyInfo-desktop-keys"));
 
-        HotkeyStatus::instance().setDesktopShortcuts({});
+        HotkeyStatus::instance().setDesktop(false, {});
         HotkeyStatus::instance().setNotice(PartNotice);
         QVERIFY(info->lblDesktopKeys->text().startsWith(u"Hotkeys act only while"));
         QVERIFY(info->rect().contains(info->lblDesktopKeys->geometry()));

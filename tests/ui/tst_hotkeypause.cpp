@@ -5,7 +5,7 @@
 
 #include "app/application.h"
 #include "fakeclock.h"
-#include "platform/hotkeys/hotkeybackend.h"
+#include "platform/hotkeys/hotkeydispatcher.h"
 #include "programfixture.h"
 #include "renders.h"
 #include "windows/frmmain.h"
@@ -35,7 +35,7 @@ private Q_SLOTS:
 
     void pauseAndResume()
     {
-        const std::shared_ptr<HotkeyBackend> hotkeys = HotkeyBackend::acquire();
+        const std::shared_ptr<HotkeyDispatcher> hotkeys = HotkeyDispatcher::acquire();
         QVERIFY(main->lblHotkeysPaused->isHidden());
 
         hotkeys->activate(HotkeyAction::ToggleHotkeys);
@@ -68,19 +68,19 @@ private Q_SLOTS:
     void pauseKeyWaitsForAnOpenMessageBox()
     {
         program->messages.onShow = [](const FakeMessageBoxes::Box &) {
-            HotkeyBackend::acquire()->activate(HotkeyAction::ToggleHotkeys);
+            HotkeyDispatcher::acquire()->activate(HotkeyAction::ToggleHotkeys);
         };
         main->txtNewSpawnTime->setText(QStringLiteral("x"));
         QVERIFY(!program->messages.boxes.isEmpty());
         QVERIFY(main->lblHotkeysPaused->isHidden());
-        QVERIFY(!HotkeyBackend::acquire()->isPaused());
+        QVERIFY(!HotkeyDispatcher::acquire()->isPaused());
     }
 
     // The nudges show the corrected count at once, and the ticks keep their
     // second: only the count moves.
     void nudges()
     {
-        const std::shared_ptr<HotkeyBackend> hotkeys = HotkeyBackend::acquire();
+        const std::shared_ptr<HotkeyDispatcher> hotkeys = HotkeyDispatcher::acquire();
         hotkeys->activate(HotkeyAction::NudgeLater); // stopped: nothing
         QCOMPARE(main->lblShowEnemySpawn->text(), QStringLiteral("12"));
 

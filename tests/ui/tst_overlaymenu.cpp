@@ -4,7 +4,7 @@
 // it, and the stored choice that every start follows.
 
 #include "app/application.h"
-#include "platform/hotkeys/hotkeybackend.h"
+#include "platform/hotkeys/hotkeydispatcher.h"
 #include "programfixture.h"
 #include "windows/frmmain.h"
 #include "windows/frmoverlay.h"
@@ -59,7 +59,7 @@ private Q_SLOTS:
         main->optAlliesTeam->click();
         main->cmdStart_Click();
         QVERIFY(!main->optionsMenuEnabled());
-        const std::shared_ptr<HotkeyBackend> hotkeys = HotkeyBackend::acquire();
+        const std::shared_ptr<HotkeyDispatcher> hotkeys = HotkeyDispatcher::acquire();
 
         hotkeys->activate(HotkeyAction::ToggleOverlay);
         QVERIFY(main->mnuOverlay->isChecked());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commandline/actiontable.h"
+#include "keys/actiontable.h"
 #include "keys/keychord.h"
 
 #include <QLatin1StringView>

@@ -1,6 +1,7 @@
-#include "hotkeybackend.h"
+#include "hotkeysource.h"
 
-std::shared_ptr<HotkeyBackend> createKeyboardHotkeyBackend(QString &reason)
+std::unique_ptr<KeyboardHotkeySource> createKeyboardHotkeySource(const HotkeyBindings &,
+                                                                 QString &reason)
 {
     reason = QStringLiteral("this build has no hotkey support");
     return nullptr;

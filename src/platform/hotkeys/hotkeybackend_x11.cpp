@@ -11,7 +11,7 @@
 // when its key and the modifiers held are exactly those of a bound chord; of
 // all other keys it keeps nothing.
 
-#include "hotkeybackend.h"
+#include "hotkeysource.h"
 #include "xkbkeyboard.h"
 
 #include <QGuiApplication>
@@ -42,22 +42,24 @@ using ModifierMask = XkbKeyboard::ModifierMask;
 constexpr int keycodeCount = 256;
 using KeySet = std::bitset<keycodeCount>;
 
-class X11HotkeyBackend final : public HotkeyBackend
+class X11HotkeyBackend final : public KeyboardHotkeySource
 {
 public:
     X11HotkeyBackend(Connection connection, std::unique_ptr<XkbKeyboard> keyboard,
-                     uint8_t xinputOpcode);
+                     uint8_t xinputOpcode, const HotkeyBindings &bindings);
     ~X11HotkeyBackend() override;
 
+    void setBindings(const HotkeyBindings &bindings) override
+    {
+        m_bindings = bindings;
+        mapKeys();
+    }
     void sync() override;
     QString whyNotWatchable(const KeyChord &chord) const override;
     bool isSameKey(const KeyChord &first, const KeyChord &second) const override
     {
         return m_keyboard->isSameKey(first, second);
     }
-
-protected:
-    void bindingsChanged() override { mapKeys(); }
     std::optional<HotkeyAction> actionOfKey(quint32 nativeKeycode,
                                             Qt::KeyboardModifiers modifiers) const override;
 
@@ -84,6 +86,7 @@ private:
     Connection m_connection;
     const uint8_t m_xinputOpcode;
     std::unique_ptr<XkbKeyboard> m_keyboard;
+    HotkeyBindings m_bindings;
     QSocketNotifier *m_notifier;
 
     // From the current key map and bindings: the action of each key and
@@ -95,9 +98,9 @@ private:
 };
 
 X11HotkeyBackend::X11HotkeyBackend(Connection connection, std::unique_ptr<XkbKeyboard> keyboard,
-                                   uint8_t xinputOpcode)
+                                   uint8_t xinputOpcode, const HotkeyBindings &bindings)
     : m_connection(std::move(connection)), m_xinputOpcode(xinputOpcode),
-      m_keyboard(std::move(keyboard)),
+      m_keyboard(std::move(keyboard)), m_bindings(bindings),
       m_notifier(
           new QSocketNotifier(xcb_get_file_descriptor(m_connection.get()), QSocketNotifier::Read))
 {
@@ -137,8 +140,8 @@ std::optional<HotkeyAction> X11HotkeyBackend::actionOfKey(quint32 nativeKeycode,
 
 void X11HotkeyBackend::readEvents()
 {
-    // A handler may destroy the last control and with it this back end.
-    const std::shared_ptr<HotkeyBackend> keepAlive = shared_from_this();
+    // A handler may remove the last control; the dispatcher then lets this
+    // source go only once it has returned.
     handlePendingEvents();
     // The server has gone or closed the connection: stop watching, quietly,
     // rather than waking up for a dead socket.
@@ -180,7 +183,7 @@ void X11HotkeyBackend::handleRawKey(uint32_t keycode, bool down)
     m_down.set(keycode);
 
     if (const std::optional<HotkeyAction> action = actionAt(int(keycode), heldModifiers()))
-        deliverKeyPress(*action);
+        report(*action);
 }
 
 ModifierMask X11HotkeyBackend::heldModifiers() const
@@ -205,7 +208,7 @@ void X11HotkeyBackend::mapKeys()
     m_actionAt.clear();
     m_boundKeys.reset();
     for (const HotkeyActionInfo &info : hotkeyActions()) {
-        const KeyChord chord = bindings().chord(info.action);
+        const KeyChord chord = m_bindings.chord(info.action);
         if (chord.isEmpty())
             continue;
         for (const XkbKeyboard::KeyPress &press : m_keyboard->pressesOf(chord)) {
@@ -237,7 +240,8 @@ void X11HotkeyBackend::loadHeldKeys()
 }
 
 // Opens the connection and asks for raw key events; on failure says why.
-std::shared_ptr<HotkeyBackend> openX11Backend(QString &reason)
+std::unique_ptr<KeyboardHotkeySource> openX11Backend(const HotkeyBindings &bindings,
+                                                     QString &reason)
 {
     const QString platform = QGuiApplication::platformName();
     if (platform != u"xcb") {
@@ -290,13 +294,14 @@ std::shared_ptr<HotkeyBackend> openX11Backend(QString &reason)
     std::unique_ptr<XkbKeyboard> keyboard = XkbKeyboard::open(c, reason);
     if (!keyboard)
         return nullptr;
-    return std::make_shared<X11HotkeyBackend>(std::move(connection), std::move(keyboard),
-                                              xinput->major_opcode);
+    return std::make_unique<X11HotkeyBackend>(std::move(connection), std::move(keyboard),
+                                              xinput->major_opcode, bindings);
 }
 
 } // namespace
 
-std::shared_ptr<HotkeyBackend> createKeyboardHotkeyBackend(QString &reason)
+std::unique_ptr<KeyboardHotkeySource> createKeyboardHotkeySource(const HotkeyBindings &bindings,
+                                                                 QString &reason)
 {
-    return openX11Backend(reason);
+    return openX11Backend(bindings, reason);
 }

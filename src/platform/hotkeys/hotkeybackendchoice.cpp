@@ -1,9 +1,8 @@
 #include "hotkeybackendchoice.h"
 
-#include "platform/hotkeys/hotkeybackend.h"
+#include "diagnostics/sayonce.h"
+#include "platform/hotkeys/hotkeydispatcher.h"
 #include "platform/hotkeys/portalshortcuts.h"
-
-#include <cstdio>
 
 HotkeySources chooseHotkeySources(const QString &forced, bool waylandSession)
 {
@@ -22,29 +21,23 @@ HotkeySources chooseHotkeySources(const QString &forced, bool waylandSession)
                 .arg(forced)};
 }
 
-std::shared_ptr<HotkeyBackend> createHotkeyBackend()
+std::shared_ptr<HotkeyDispatcher> createHotkeyDispatcher(const HotkeyBindings &bindings)
 {
     const QString forced = qEnvironmentVariable("VORLENT_HOTKEYS");
     const HotkeySources sources =
         chooseHotkeySources(forced, !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
-    static bool noteSaid = false;
-    if (!sources.note.isEmpty() && !noteSaid) {
-        noteSaid = true;
-        std::fprintf(stderr, "Vorlent: %s\n", qPrintable(sources.note));
-    }
+    if (!sources.note.isEmpty())
+        sayOnce(sources.note);
 
-    std::shared_ptr<HotkeyBackend> backend;
+    std::unique_ptr<KeyboardHotkeySource> keyboard;
     QString reason = QStringLiteral("turned off by VORLENT_HOTKEYS=none");
     if (sources.keyboard)
-        backend = createKeyboardHotkeyBackend(reason);
-    const bool keyboardServes = backend != nullptr;
-    if (!backend) {
-        backend = std::make_shared<HotkeyBackend>();
-        // With the desktop's shortcuts asked for, the portal tells what works.
-        if (!sources.desktop)
-            reportHotkeysUnavailable(reason);
-    }
+        keyboard = createKeyboardHotkeySource(bindings, reason);
+    // With the desktop's shortcuts asked for, the portal tells what works.
+    if (!keyboard && !sources.desktop)
+        sayOnce(QStringLiteral("system-wide hotkeys are not available: ") + reason);
+    std::unique_ptr<HotkeySource> desktop;
     if (sources.desktop)
-        backend->keepSource(std::make_unique<PortalShortcuts>(*backend, keyboardServes));
-    return backend;
+        desktop = std::make_unique<PortalShortcuts>(bindings, keyboard != nullptr);
+    return std::make_shared<HotkeyDispatcher>(std::move(keyboard), std::move(desktop), bindings);
 }

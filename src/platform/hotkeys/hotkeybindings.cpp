@@ -1,8 +1,7 @@
 #include "hotkeybindings.h"
 
+#include "diagnostics/sayonce.h"
 #include "settings/settingsstore.h"
-
-#include <QSet>
 
 HotkeyBindings::HotkeyBindings()
 {
@@ -31,19 +30,6 @@ std::optional<HotkeyAction> HotkeyBindings::bind(HotkeyAction action, const KeyC
     m_chords.insert(action, chord);
     return std::nullopt;
 }
-
-namespace {
-
-void reportOnce(const QString &message)
-{
-    static QSet<QString> reported;
-    if (reported.contains(message))
-        return;
-    reported.insert(message);
-    qWarning("Vorlent: %s", qUtf8Printable(message));
-}
-
-} // namespace
 
 HotkeyBindings readHotkeyBindings(const SameKey &sameKey)
 {
@@ -87,7 +73,7 @@ HotkeyBindings readHotkeyBindings(const SameKey &sameKey)
             else
                 problem += QStringLiteral("; %1 keeps its default key, %2").arg(name, defaultText);
         }
-        reportOnce(problem);
+        sayOnce(problem);
     }
     return bindings;
 }

@@ -1,6 +1,6 @@
 #include "hotkeycommands.h"
 
-#include "platform/hotkeys/hotkeybackend.h"
+#include "platform/hotkeys/hotkeydispatcher.h"
 #include "programinfo.h"
 
 #include <QDBusConnection>
@@ -12,6 +12,7 @@ namespace {
 
 const QString ObjectPath = QString::fromLatin1(HotkeyCommandsPath);
 const QString Interface = QString::fromLatin1(HotkeyCommandsInterface);
+const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 std::optional<HotkeyAction> actionOfMethod(const QString &method)
 {
@@ -20,6 +21,24 @@ std::optional<HotkeyAction> actionOfMethod(const QString &method)
             return named.action;
     }
     return std::nullopt;
+}
+
+// The object has no properties. Qt's own answer on org.freedesktop.DBus.Properties,
+// which its introspection lists, knows only the properties of exported
+// QObjects and refuses the interface of a virtual object; so the object gives
+// it: no properties for GetAll, an error for Get and Set.
+bool answerProperties(const QDBusMessage &message, const QDBusConnection &connection)
+{
+    const QString member = message.member();
+    if (member == u"GetAll") {
+        connection.send(message.createReply(QVariant::fromValue(QVariantMap())));
+    } else if (member == u"Get" || member == u"Set") {
+        connection.send(message.createErrorReply(
+            QDBusError::UnknownProperty, QStringLiteral("%1 has no properties").arg(ObjectPath)));
+    } else {
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -83,11 +102,16 @@ QString HotkeyCommandService::introspect(const QString &) const
 bool HotkeyCommandService::handleMessage(const QDBusMessage &message,
                                          const QDBusConnection &connection)
 {
-    // Introspection and the other standard interfaces are Qt's.
-    if (message.type() != QDBusMessage::MethodCallMessage ||
-        (!message.interface().isEmpty() && message.interface() != Interface))
+    // Introspection is Qt's, also when a call names no interface (D-Bus lets
+    // a caller leave it out): such a call is ours only by the name of one of
+    // our methods or of Properties'.
+    if (message.type() != QDBusMessage::MethodCallMessage)
         return false;
     const std::optional<HotkeyAction> action = actionOfMethod(message.member());
+    if (message.interface() == PropertiesInterface || (message.interface().isEmpty() && !action))
+        return answerProperties(message, connection);
+    if (message.interface().isEmpty() ? !action : message.interface() != Interface)
+        return false;
     if (!action || !message.arguments().isEmpty() || message.path() != ObjectPath) {
         QStringList methods;
         for (const HotkeyActionInfo &info : hotkeyActions())
@@ -100,7 +124,7 @@ bool HotkeyCommandService::handleMessage(const QDBusMessage &message,
     // The answer goes first: the action may open a message box and wait for
     // the user.
     connection.send(message.createReply());
-    if (const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::existing())
-        backend->activate(*action);
+    if (const std::shared_ptr<HotkeyDispatcher> hotkeys = HotkeyDispatcher::existing())
+        hotkeys->activate(*action);
     return true;
 }

@@ -1,7 +1,9 @@
 #include "hotkeystatus.h"
 
+#include "diagnostics/sayonce.h"
+
 #include <QStringList>
-#include <cstdio>
+#include <algorithm>
 
 HotkeyStatus &HotkeyStatus::instance()
 {
@@ -9,23 +11,38 @@ HotkeyStatus &HotkeyStatus::instance()
     return status;
 }
 
+void HotkeyStatus::setKeyboardServes(bool serves)
+{
+    if (serves == m_keyboardServes)
+        return;
+    m_keyboardServes = serves;
+    Q_EMIT changed();
+}
+
+QString HotkeyStatus::desktopTrigger(HotkeyAction action) const
+{
+    const auto it = std::find_if(
+        m_desktopShortcuts.cbegin(), m_desktopShortcuts.cend(),
+        [action](const DesktopShortcut &shortcut) { return shortcut.action == action; });
+    return it == m_desktopShortcuts.cend() ? QString() : it->trigger;
+}
+
+void HotkeyStatus::setDesktop(bool serves, const QList<DesktopShortcut> &shortcuts)
+{
+    if (serves == m_desktopServes && shortcuts == m_desktopShortcuts)
+        return;
+    m_desktopServes = serves;
+    m_desktopShortcuts = shortcuts;
+    Q_EMIT changed();
+}
+
 void HotkeyStatus::setNotice(const QString &notice)
 {
     if (notice == m_notice)
         return;
     m_notice = notice;
-    if (!notice.isEmpty() && !m_said.contains(notice)) {
-        m_said.insert(notice);
-        std::fprintf(stderr, "Vorlent: %s\n", qPrintable(notice));
-    }
-    Q_EMIT changed();
-}
-
-void HotkeyStatus::setDesktopShortcuts(const QList<DesktopShortcut> &shortcuts)
-{
-    if (shortcuts == m_desktopShortcuts)
-        return;
-    m_desktopShortcuts = shortcuts;
+    if (!notice.isEmpty())
+        sayOnce(notice);
     Q_EMIT changed();
 }
 

@@ -1,6 +1,6 @@
 #include "portalshortcuts.h"
 
-#include "platform/hotkeys/hotkeybackend.h"
+#include "keys/xdgshortcut.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -39,25 +39,6 @@ QString pathText(const QVariant &value)
     return value.toString();
 }
 
-// The program's actions as the portal wants them: the action's name as id,
-// its description, and its original key in the XDG shortcut syntax.
-QList<PortalShortcut> wantedShortcuts()
-{
-    static const QHash<int, QString> triggers{
-        {45, QStringLiteral("Insert")},       {33, QStringLiteral("Page_Up")},
-        {36, QStringLiteral("Home")},         {111, QStringLiteral("KP_Divide")},
-        {106, QStringLiteral("KP_Multiply")},
-    };
-    QList<PortalShortcut> shortcuts;
-    for (const HotkeyActionInfo &info : hotkeyActions()) {
-        QVariantMap properties{{QStringLiteral("description"), info.description.toString()}};
-        if (const QString trigger = triggers.value(info.vkey); !trigger.isEmpty())
-            properties.insert(QStringLiteral("preferred_trigger"), trigger);
-        shortcuts.append({info.name.toString(), properties});
-    }
-    return shortcuts;
-}
-
 } // namespace
 
 QDBusArgument &operator<<(QDBusArgument &argument, const PortalShortcut &shortcut)
@@ -76,8 +57,8 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, PortalShortcut &s
     return argument;
 }
 
-PortalShortcuts::PortalShortcuts(HotkeyBackend &backend, bool keyboardToo)
-    : m_backend(backend), m_keyboardToo(keyboardToo), m_bus(QDBusConnection::sessionBus())
+PortalShortcuts::PortalShortcuts(const HotkeyBindings &bindings, bool keyboardToo)
+    : m_bindings(bindings), m_keyboardToo(keyboardToo), m_bus(QDBusConnection::sessionBus())
 {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
@@ -88,8 +69,8 @@ PortalShortcuts::PortalShortcuts(HotkeyBackend &backend, bool keyboardToo)
     m_portalWatcher = new QDBusServiceWatcher(PortalService, m_bus,
                                               QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_portalWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            [this](const QString &, const QString &, const QString &newOwner) {
-                portalOwnerChanged(newOwner);
+            [this](const QString &, const QString &oldOwner, const QString &newOwner) {
+                portalOwnerChanged(oldOwner, newOwner);
             });
     // Every program on the bus gets every session's presses (1.16 sends them
     // to all): onActivated keeps those of our own session.
@@ -102,10 +83,22 @@ PortalShortcuts::PortalShortcuts(HotkeyBackend &backend, bool keyboardToo)
 
 PortalShortcuts::~PortalShortcuts()
 {
-    if (!m_session.isEmpty())
-        m_bus.send(QDBusMessage::createMethodCall(PortalService, m_session, SessionInterface,
-                                                  QStringLiteral("Close")));
-    forgetSession();
+    closeSession();
+}
+
+QList<PortalShortcut> PortalShortcuts::wantedShortcuts() const
+{
+    // The action's name as id, its description, and its key in the XDG
+    // shortcut syntax; an unbound action asks for no key.
+    QList<PortalShortcut> shortcuts;
+    for (const HotkeyActionInfo &info : hotkeyActions()) {
+        QVariantMap properties{{QStringLiteral("description"), info.description.toString()}};
+        if (const QString trigger = xdgShortcutTrigger(m_bindings.chord(info.action));
+            !trigger.isEmpty())
+            properties.insert(QStringLiteral("preferred_trigger"), trigger);
+        shortcuts.append({info.name.toString(), properties});
+    }
+    return shortcuts;
 }
 
 void PortalShortcuts::probe()
@@ -262,12 +255,8 @@ void PortalShortcuts::onActivated(const QDBusMessage &message)
     const QVariantList arguments = message.arguments();
     if (m_session.isEmpty() || arguments.size() < 2 || pathText(arguments.at(0)) != m_session)
         return;
-    const std::optional<HotkeyAction> action = hotkeyActionNamed(arguments.at(1).toString());
-    if (!action)
-        return;
-    // A handler may destroy the last control and with it the back end and us.
-    const std::shared_ptr<HotkeyBackend> keepAlive = m_backend.shared_from_this();
-    m_backend.deliverDesktopShortcut(*action);
+    if (const std::optional<HotkeyAction> action = hotkeyActionNamed(arguments.at(1).toString()))
+        report(*action);
 }
 
 void PortalShortcuts::onShortcutsChanged(const QDBusMessage &message)
@@ -279,24 +268,38 @@ void PortalShortcuts::onShortcutsChanged(const QDBusMessage &message)
 
 void PortalShortcuts::onSessionClosed(const QDBusMessage &)
 {
-    lose(QStringLiteral("the desktop closed the session"));
+    // The portal is there: a new session binds the keys again. A session
+    // closed before it was bound is a refusal, not to be asked again.
+    if (m_state == State::Bound)
+        bindAgain();
+    else
+        giveUp(QStringLiteral("the desktop closed the session"));
 }
 
-void PortalShortcuts::portalOwnerChanged(const QString &newOwner)
+void PortalShortcuts::portalOwnerChanged(const QString &oldOwner, const QString &newOwner)
 {
     if (newOwner.isEmpty()) {
         if (m_state == State::Bound || m_state == State::Asking)
             lose(QStringLiteral("the desktop portal has gone"));
         return;
     }
-    // The portal is (back) there: bind again, unless the user refused.
-    if (m_state == State::Lost || m_waitForPortal) {
-        m_waitForPortal = false;
-        ++m_generation;
-        forgetSession();
-        setState(State::Asking);
-        probe();
-    }
+    // Another portal replaced the one of our session (xdg-desktop-portal
+    // --replace): the new one knows no session of ours. Or the portal is
+    // back: bind again, unless the user refused.
+    const bool replaced =
+        !oldOwner.isEmpty() && (m_state == State::Bound || m_state == State::Asking);
+    if (replaced || m_state == State::Lost || m_waitForPortal)
+        bindAgain();
+}
+
+void PortalShortcuts::bindAgain()
+{
+    m_waitForPortal = false;
+    ++m_generation;
+    forgetSession();
+    HotkeyStatus::instance().setDesktop(false, {});
+    setState(State::Asking);
+    probe();
 }
 
 void PortalShortcuts::showBound(const QVariant &shortcuts)
@@ -309,8 +312,7 @@ void PortalShortcuts::showBound(const QVariant &shortcuts)
                  shortcut.properties.value(QStringLiteral("trigger_description")).toString()});
         }
     }
-    m_backend.setDesktopShortcutsServe(true);
-    HotkeyStatus::instance().setDesktopShortcuts(bound);
+    HotkeyStatus::instance().setDesktop(true, bound);
     HotkeyStatus::instance().setNotice({});
     setState(State::Bound);
 }
@@ -319,10 +321,10 @@ void PortalShortcuts::giveUp(const QString &reason, bool waitForPortal)
 {
     m_waitForPortal = waitForPortal;
     ++m_generation;
-    forgetSession();
-    m_backend.setDesktopShortcutsServe(false);
+    // A session opened for nothing is closed, so the desktop keeps none of ours.
+    closeSession();
     HotkeyStatus &status = HotkeyStatus::instance();
-    status.setDesktopShortcuts({});
+    status.setDesktop(false, {});
     status.setNotice(
         m_keyboardToo
             ? QStringLiteral("hotkeys act only while an X11 window (most games) is in front: "
@@ -339,9 +341,8 @@ void PortalShortcuts::lose(const QString &reason)
 {
     ++m_generation;
     forgetSession();
-    m_backend.setDesktopShortcutsServe(false);
     HotkeyStatus &status = HotkeyStatus::instance();
-    status.setDesktopShortcuts({});
+    status.setDesktop(false, {});
     status.setNotice(QStringLiteral("the desktop's shortcuts stopped: %1. They are bound again "
                                     "when it comes back.")
                          .arg(reason));
@@ -354,6 +355,14 @@ void PortalShortcuts::setState(State state)
         return;
     m_state = state;
     Q_EMIT stateChanged(state);
+}
+
+void PortalShortcuts::closeSession()
+{
+    if (!m_session.isEmpty())
+        m_bus.send(QDBusMessage::createMethodCall(PortalService, m_session, SessionInterface,
+                                                  QStringLiteral("Close")));
+    forgetSession();
 }
 
 void PortalShortcuts::forgetSession()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/hotkeys/hotkeysource.h"
 #include "platform/hotkeys/hotkeystatus.h"
 
 #include <QDBusConnection>
@@ -11,7 +12,6 @@
 #include <QVariantMap>
 #include <functional>
 
-class HotkeyBackend;
 class QDBusArgument;
 class QDBusMessage;
 class QDBusServiceWatcher;
@@ -29,17 +29,20 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, PortalShortcut &s
 Q_DECLARE_METATYPE(PortalShortcut)
 
 // The desktop's global shortcuts through xdg-desktop-portal's GlobalShortcuts
-// interface (1.16 and later), as a source of presses for a hotkey back end.
+// interface (1.16 and later), as the hotkey dispatcher's desktop source.
 //
 // It asks the portal whether it offers the interface without waiting for the
-// answer, opens a session, and binds the program's actions with their original
-// keys as the preferred triggers; the desktop lets the user confirm or change
-// them in its own dialog. Keys that an earlier run bound are listed by the
-// portal and not asked for again. A press of our own session reaches the back
-// end as the desktop's shortcut; the keys the desktop bound, and any change of
-// them, go to HotkeyStatus. When the portal goes away, the hotkeys it served
-// stop, that is said once, and the keys are bound again when it comes back.
-class PortalShortcuts : public QObject
+// answer, opens a session, and binds the program's actions with their keys
+// (the bindings) as the preferred triggers; the desktop lets the user confirm
+// or change them in its own dialog. Keys that an earlier run bound are listed
+// by the portal and not asked for again. A press of our own session is
+// reported to the dispatcher; whether the desktop's shortcuts serve, the keys
+// the desktop bound, and any change of them go to HotkeyStatus. When the
+// portal goes away, the hotkeys it served stop, that is said once, and the
+// keys are bound again when it comes back. A session that the desktop closes,
+// or that a new portal (one that replaced the old) does not know, is bound
+// again with a new session; a session the program gives up on is closed.
+class PortalShortcuts : public QObject, public HotkeySource
 {
     Q_OBJECT
 
@@ -55,10 +58,12 @@ public:
 
     // keyboardToo: the keys also reach the program through the X server, so
     // without the portal the hotkeys still act while an X11 window is in front.
-    PortalShortcuts(HotkeyBackend &backend, bool keyboardToo);
+    PortalShortcuts(const HotkeyBindings &bindings, bool keyboardToo);
     ~PortalShortcuts() override;
 
     State state() const { return m_state; }
+    // Asked for at the next binding.
+    void setBindings(const HotkeyBindings &bindings) override { m_bindings = bindings; }
 
     // How long the portal may take to say whether it offers global shortcuts.
     static constexpr int ProbeTimeoutMs = 5000;
@@ -80,7 +85,10 @@ private:
     void createSession();
     void listShortcuts();
     void bindShortcuts();
-    void portalOwnerChanged(const QString &newOwner);
+    QList<PortalShortcut> wantedShortcuts() const;
+    void portalOwnerChanged(const QString &oldOwner, const QString &newOwner);
+    // Forgets the session, which is gone or about to be, and binds again.
+    void bindAgain();
     // Calls a portal method whose outcome comes later as Request::Response.
     void request(const QString &method, const QVariantList &arguments, QVariantMap options,
                  ResponseHandler handler);
@@ -91,9 +99,10 @@ private:
     void giveUp(const QString &reason, bool waitForPortal = false);
     void lose(const QString &reason);
     void setState(State state);
+    void closeSession();
     void forgetSession();
 
-    HotkeyBackend &m_backend;
+    HotkeyBindings m_bindings;
     const bool m_keyboardToo;
     QDBusConnection m_bus;
     QDBusServiceWatcher *m_portalWatcher = nullptr;

@@ -4,6 +4,7 @@
 
 #include "bindingtexts.h"
 #include "platform/hotkeys/hotkeybindings.h"
+#include "stderrcapture.h"
 #include "temporarysettings.h"
 
 #include <QDir>
@@ -180,12 +181,15 @@ private Q_SLOTS:
         TemporarySettings settings;
         if (!file.isEmpty())
             settings.writeFile(file);
-        for (const QString &line : said)
-            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Vorlent: ") + line));
 
+        StderrCapture capture;
         QTEST(bindingTexts(readHotkeyBindings()), "bindings");
         // Said once per run: a second read is silent, and reads the same.
         QTEST(bindingTexts(readHotkeyBindings()), "bindings");
+        QStringList expected;
+        for (const QString &line : said)
+            expected.append(QStringLiteral("Vorlent: ") + line);
+        QCOMPARE(capture.lines(), expected);
         // Reading writes nothing: what was wrong stays until the user changes
         // a binding.
         QVERIFY(settings.writes.isEmpty());

@@ -1,12 +1,18 @@
 // The desktop's global shortcuts through the real xdg-desktop-portal frontend
 // on a bus of the test's own, with the tests' GlobalShortcuts back end
 // (support/testportal.h): binding, presses, changed keys, a portal that is
-// missing, refuses or lacks the interface, and one that goes and comes back.
+// missing, refuses or lacks the interface, one that goes and comes back, one
+// that closes the session or is replaced, and one press reported both by the
+// keyboard and by the desktop. Beside them, the program's own commands object
+// on the same bus answers introspection.
 
-#include "platform/hotkeys/hotkeybackend.h"
 #include "platform/hotkeys/hotkeybackendchoice.h"
+#include "platform/hotkeys/hotkeycommands.h"
+#include "platform/hotkeys/hotkeydispatcher.h"
 #include "platform/hotkeys/hotkeystatus.h"
+#include "platform/hotkeys/portalshortcuts.h"
 #include "privatebus.h"
+#include "programinfo.h"
 #include "testportal.h"
 #include "windows/vbhotkey.h"
 
@@ -54,8 +60,34 @@ QStringList boundTriggers()
 
 bool desktopServes()
 {
-    const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::existing();
-    return backend && backend->desktopChoosesKeys();
+    return HotkeyStatus::instance().desktopServes();
+}
+
+// The keys, as a keyboard source would report them.
+class StandInKeyboard final : public KeyboardHotkeySource
+{
+public:
+    void setBindings(const HotkeyBindings &) override {}
+    QString whyNotWatchable(const KeyChord &) const override { return {}; }
+    std::optional<HotkeyAction> actionOfKey(quint32, Qt::KeyboardModifiers) const override
+    {
+        return std::nullopt;
+    }
+    void press(HotkeyAction action) { report(action); }
+};
+
+KeyChord chord(const char *text)
+{
+    return *chordFromText(QString::fromLatin1(text));
+}
+
+// A call to an object of this process: its answer needs the event loop.
+QDBusMessage callOwnObject(QDBusConnection connection, const QDBusMessage &call)
+{
+    QDBusPendingCall pending = connection.asyncCall(call);
+    if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 5000))
+        return QDBusMessage::createError(QDBusError::Timeout, QStringLiteral("no answer"));
+    return pending.reply();
 }
 
 // The actions that came unbound ask for no key, and get none.
@@ -86,8 +118,13 @@ private Q_SLOTS:
     void givesUpCleanly();
     void portalGoesAndComesBack();
     void portalThatComesLaterIsUsed();
+    void sessionClosedByTheDesktopIsBoundAgain();
+    void replacedPortalIsBoundAgain();
+    void preferredKeysAreTheBindings();
     void onePressReportedTwiceActsOnce_data();
     void onePressReportedTwiceActsOnce();
+    void commandsObjectIntrospects_data();
+    void commandsObjectIntrospects();
     void backEndChoice_data();
     void backEndChoice();
 
@@ -115,7 +152,7 @@ void TestHotkeysPortal::init()
 {
     // What an earlier test left said.
     HotkeyStatus::instance().setNotice({});
-    HotkeyStatus::instance().setDesktopShortcuts({});
+    HotkeyStatus::instance().setDesktop(false, {});
     portal = std::make_unique<TestPortal>(*bus);
 }
 
@@ -231,11 +268,20 @@ void TestHotkeysPortal::givesUpCleanly_data()
     QTest::addColumn<bool>("frontend");
     QTest::addColumn<QStringList>("backendOptions");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no portal") << false << false << QStringList() << "there is no desktop portal";
+    QTest::addColumn<QStringList>("calls"); // of the back end, once given up
+    QTest::newRow("no portal") << false << false << QStringList() << "there is no desktop portal"
+                               << QStringList{"(no answer)"};
     QTest::newRow("no GlobalShortcuts")
-        << false << true << QStringList() << "the desktop portal offers no global shortcuts";
+        << false << true << QStringList() << "the desktop portal offers no global shortcuts"
+        << QStringList{"(no answer)"};
+    // The session opened for nothing is closed.
     QTest::newRow("not confirmed")
-        << true << true << QStringList{"--refuse"} << "the desktop's shortcuts were not confirmed";
+        << true << true << QStringList{"--refuse"} << "the desktop's shortcuts were not confirmed"
+        << QStringList{CreateSession, "ListShortcuts",
+                       "BindShortcuts start=Insert,stop=Page_Up,reset=Home,switch-team=KP_Divide,"
+                       "next-map=KP_Multiply,toggle-hotkeys=,nudge-later=,nudge-earlier=,"
+                       "toggle-overlay=",
+                       "Close"};
 }
 
 void TestHotkeysPortal::givesUpCleanly()
@@ -244,6 +290,7 @@ void TestHotkeysPortal::givesUpCleanly()
     QFETCH(bool, frontend);
     QFETCH(QStringList, backendOptions);
     QFETCH(QString, reason);
+    QFETCH(QStringList, calls);
     if (backend)
         QVERIFY2(portal->startBackend(backendOptions), qPrintable(portal->error()));
     if (frontend) {
@@ -263,6 +310,7 @@ void TestHotkeysPortal::givesUpCleanly()
         QVERIFY(portal->press(QStringLiteral("start")) != 0);
     QTest::qWait(200);
     QCOMPARE(controls.presses(), QList<int>(controls.spies.size(), 0));
+    QTRY_COMPARE(portal->calls(), calls);
 }
 
 void TestHotkeysPortal::portalGoesAndComesBack()
@@ -300,45 +348,175 @@ void TestHotkeysPortal::portalThatComesLaterIsUsed()
     QVERIFY(pressAndWait(controls, 4));
 }
 
+void TestHotkeysPortal::sessionClosedByTheDesktopIsBoundAgain()
+{
+    QVERIFY(startPortal());
+    Controls controls;
+    QVERIFY(QTest::qWaitFor([] { return desktopServes(); }, Patience));
+    QSignalSpy changed(&HotkeyStatus::instance(), &HotkeyStatus::changed);
+
+    // The desktop ends the session (Session.Closed): the portal is still
+    // there, so a new session binds the keys again, without asking.
+    portal->closeSessions();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return portal->calls().filter(QStringLiteral("CreateSession")).size() == 2; },
+        Patience));
+    QVERIFY(QTest::qWaitFor([] { return desktopServes(); }, Patience));
+    QVERIFY(changed.count() >= 2); // stopped serving meanwhile, then served again
+    QCOMPARE(portal->calls().mid(3), QStringList({CreateSession, "ListShortcuts"}));
+    QCOMPARE(boundTriggers(), OriginalKeys);
+    QCOMPARE(HotkeyStatus::instance().notice(), QString());
+    QVERIFY(pressAndWait(controls, 0));
+    QList<int> expected(hotkeyActions().size(), 0);
+    expected[0] = 1;
+    QCOMPARE(controls.presses(), expected);
+}
+
+void TestHotkeysPortal::replacedPortalIsBoundAgain()
+{
+    QVERIFY(startPortal());
+    Controls controls;
+    QVERIFY(QTest::qWaitFor([] { return desktopServes(); }, Patience));
+
+    // xdg-desktop-portal --replace: one owner change from the old portal to
+    // the new one, which knows no session of ours.
+    const QString before = bus->ownerOf(QStringLiteral("org.freedesktop.portal.Desktop"));
+    QVERIFY2(portal->replaceFrontend(), qPrintable(portal->error()));
+    QVERIFY(bus->ownerOf(QStringLiteral("org.freedesktop.portal.Desktop")) != before);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return portal->calls().filter(QStringLiteral("CreateSession")).size() == 2; },
+        Patience));
+    QVERIFY(QTest::qWaitFor([] { return desktopServes(); }, Patience));
+    QCOMPARE(boundTriggers(), OriginalKeys);
+    // The presses come through the new portal's session.
+    QVERIFY(pressAndWait(controls, 3));
+    QList<int> expected(hotkeyActions().size(), 0);
+    expected[3] = 1;
+    QTest::qWait(100);
+    QCOMPARE(controls.presses(), expected);
+}
+
+void TestHotkeysPortal::preferredKeysAreTheBindings()
+{
+    // The user's keys, not the original ones, are what the desktop is asked
+    // for; an action without a key asks for none.
+    HotkeyBindings bindings;
+    QVERIFY(!bindings.bind(HotkeyAction::Start, chord("Ctrl+F9")));
+    QVERIFY(!bindings.bind(HotkeyAction::Stop, {}));
+    QVERIFY(!bindings.bind(HotkeyAction::ToggleHotkeys, chord("Meta+Alt+Shift+P")));
+    QVERIFY(!bindings.bind(HotkeyAction::NudgeLater, chord("Num+8")));
+    QVERIFY(!bindings.bind(HotkeyAction::NudgeEarlier, chord("Ctrl+/")));
+    QVERIFY(startPortal());
+    const auto hotkeys = std::make_shared<HotkeyDispatcher>(
+        nullptr, std::make_unique<PortalShortcuts>(bindings, false), bindings);
+    HotkeyDispatcher::install(hotkeys);
+    Controls controls;
+    QVERIFY(QTest::qWaitFor([] { return desktopServes(); }, Patience));
+    QCOMPARE(portal->calls().value(2),
+             QStringLiteral("BindShortcuts start=CTRL+F9,stop=,reset=Home,switch-team=KP_Divide,"
+                            "next-map=KP_Multiply,toggle-hotkeys=ALT+SHIFT+LOGO+p,"
+                            "nudge-later=KP_8,nudge-earlier=CTRL+slash,toggle-overlay="));
+}
+
 void TestHotkeysPortal::onePressReportedTwiceActsOnce_data()
 {
-    QTest::addColumn<bool>("keyboardFirst");
+    QTest::addColumn<QString>("reports"); // K the keyboard, D the desktop, W a wait of gapMs
+    QTest::addColumn<QString>("action");
     QTest::addColumn<int>("gapMs");
     QTest::addColumn<int>("presses");
-    QTest::newRow("desktop, then the keyboard at once") << false << 0 << 1;
-    QTest::newRow("keyboard, then the desktop at once") << true << 0 << 1;
-    QTest::newRow("two presses apart") << true << int(HotkeyBackend::EchoMs + 100) << 2;
+    QTest::newRow("desktop, then the keyboard at once") << "D K"
+                                                        << "start" << 0 << 1;
+    QTest::newRow("keyboard, then the desktop at once") << "K D"
+                                                        << "start" << 0 << 1;
+    // However late the second report: the desktop owns what it has a key for.
+    QTest::newRow("desktop, then the keyboard 500 ms later") << "D W K"
+                                                             << "start" << 500 << 1;
+    QTest::newRow("keyboard, then the desktop 500 ms later") << "K W D"
+                                                             << "start" << 500 << 1;
+    QTest::newRow("two presses, each reported twice") << "K D W D K"
+                                                      << "start" << 200 << 2;
+    // The desktop bound no key to it: the keyboard's.
+    QTest::newRow("an action the desktop has no key for") << "K W K"
+                                                          << "nudge-later" << 200 << 2;
 }
 
 void TestHotkeysPortal::onePressReportedTwiceActsOnce()
 {
-    QFETCH(bool, keyboardFirst);
+    QFETCH(QString, reports);
+    QFETCH(QString, action);
     QFETCH(int, gapMs);
     QFETCH(int, presses);
     QVERIFY(startPortal());
+    auto keyboard = std::make_unique<StandInKeyboard>();
+    StandInKeyboard *keys = keyboard.get();
+    const auto hotkeys = std::make_shared<HotkeyDispatcher>(
+        std::move(keyboard), std::make_unique<PortalShortcuts>(HotkeyBindings(), true),
+        HotkeyBindings());
+    HotkeyDispatcher::install(hotkeys);
     Controls controls;
     QVERIFY(QTest::qWaitFor([] { return desktopServes(); }, Patience));
-    const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::existing();
-    const auto keyboardPress = [&] {
-        backend->deliverKeyPress(HotkeyAction::Start);
-    };
-    const auto desktopPress = [&] {
-        // Followed by Reset, which shows when the Start press has been handled.
-        const int resets = controls.presses().at(2);
-        portal->press(QStringLiteral("start"));
-        portal->press(QStringLiteral("reset"));
-        return QTest::qWaitFor([&] { return controls.presses().at(2) > resets; }, 5000);
-    };
-    if (keyboardFirst) {
-        keyboardPress();
-        QTest::qWait(gapMs);
-        QVERIFY(desktopPress());
-    } else {
-        QVERIFY(desktopPress());
-        QTest::qWait(gapMs);
-        keyboardPress();
+    const int index =
+        int(std::find_if(hotkeyActions().begin(), hotkeyActions().end(),
+                         [&](const HotkeyActionInfo &info) { return info.name == action; }) -
+            hotkeyActions().begin());
+    for (const QString &report : reports.split(u' ')) {
+        if (report == u"K") {
+            keys->press(hotkeyActions()[index].action);
+        } else if (report == u"D") {
+            // Followed by Reset, which shows when the press has been handled.
+            const int resets = controls.presses().at(2);
+            portal->press(action);
+            portal->press(QStringLiteral("reset"));
+            QVERIFY(QTest::qWaitFor([&] { return controls.presses().at(2) > resets; }, 5000));
+        } else {
+            QTest::qWait(gapMs);
+        }
     }
-    QCOMPARE(controls.presses().at(0), presses);
+    QCOMPARE(controls.presses().at(index), presses);
+}
+
+void TestHotkeysPortal::commandsObjectIntrospects_data()
+{
+    QTest::addColumn<QString>("interface");
+    QTest::newRow("Introspectable named") << "org.freedesktop.DBus.Introspectable";
+    // D-Bus lets a caller leave the interface out (dbus-send does).
+    QTest::newRow("no interface") << "";
+}
+
+void TestHotkeysPortal::commandsObjectIntrospects()
+{
+    QFETCH(QString, interface);
+    HotkeyCommandService commands;
+    QCOMPARE(commands.start(), QString());
+    const QDBusMessage reply = callOwnObject(
+        bus->connection(), QDBusMessage::createMethodCall(QStringLiteral(VORLENT_APP_ID),
+                                                          QString::fromLatin1(HotkeyCommandsPath),
+                                                          interface, QStringLiteral("Introspect")));
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    const QString xml = reply.arguments().value(0).toString();
+    // A whole document: the actions, and the standard interfaces it answers.
+    QVERIFY2(xml.startsWith(u"<!DOCTYPE node PUBLIC"), qPrintable(xml));
+    QVERIFY2(xml.trimmed().endsWith(u"</node>"), qPrintable(xml));
+    QStringList interfaces;
+    for (qsizetype at = xml.indexOf(u"<interface name=\""); at >= 0;
+         at = xml.indexOf(u"<interface name=\"", at + 1))
+        interfaces.append(xml.mid(at + 17, xml.indexOf(u'"', at + 17) - at - 17));
+    interfaces.sort();
+    QCOMPARE(interfaces,
+             QStringList({"org.freedesktop.DBus.Introspectable", "org.freedesktop.DBus.Peer",
+                          "org.freedesktop.DBus.Properties", "org.vorlent.Vorlent.Hotkeys"}));
+    QVERIFY2(xml.contains(u"<method name=\"SwitchTeam\">"), qPrintable(xml));
+    // Each standard interface listed answers.
+    for (const auto &[name, member] : {std::pair{"org.freedesktop.DBus.Peer", "Ping"},
+                                       std::pair{"org.freedesktop.DBus.Properties", "GetAll"}}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral(VORLENT_APP_ID), QString::fromLatin1(HotkeyCommandsPath),
+            QString::fromLatin1(name), QString::fromLatin1(member));
+        if (QLatin1String(member) == u"GetAll")
+            call << QString::fromLatin1(HotkeyCommandsInterface);
+        const QDBusMessage answer = callOwnObject(bus->connection(), call);
+        QVERIFY2(answer.type() == QDBusMessage::ReplyMessage, qPrintable(answer.errorMessage()));
+    }
 }
 
 void TestHotkeysPortal::backEndChoice_data()

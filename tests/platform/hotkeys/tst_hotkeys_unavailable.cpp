@@ -3,7 +3,8 @@
 
 #include "countdown/countdown.h"
 #include "countdownfakes.h"
-#include "platform/hotkeys/hotkeybackend.h"
+#include "platform/hotkeys/hotkeydispatcher.h"
+#include "platform/hotkeys/hotkeystatus.h"
 #include "stderrcapture.h"
 #include "windows/vbhotkey.h"
 
@@ -35,6 +36,7 @@ void TestHotkeysUnavailable::controlsWorkAndSaySoOnce()
             QCOMPARE(control->property("winkey").toBool(), false);
         }
         QCoreApplication::processEvents();
+        QVERIFY(!HotkeyStatus::instance().keyboardServes());
     }
     // Every control has gone; the next one starts the back end afresh.
     QWidget window;
@@ -76,13 +78,13 @@ void TestHotkeysUnavailable::pressRunsTheCountdownToItsCue()
     countdown.setTeam(Team::Allies);
     countdown.setSpawnTime(QStringLiteral("6"));
 
-    HotkeyBackend::acquire()->activate(HotkeyAction::Start);
+    HotkeyDispatcher::acquire()->activate(HotkeyAction::Start);
     QVERIFY(countdown.isRunning());
     for (int second = 0; second < 6; ++second)
         timer.fire();
     QCOMPARE(cues.played,
              (QList<Cue>{Cue::Klaxon, Cue::Ding, Cue::Ding, Cue::Ding, Cue::BigExplosion}));
-    HotkeyBackend::acquire()->activate(HotkeyAction::Stop);
+    HotkeyDispatcher::acquire()->activate(HotkeyAction::Stop);
     QVERIFY(!countdown.isRunning());
     QCOMPARE(stops, QList<StopReason>{StopReason::Asked});
 }

@@ -2,7 +2,9 @@
 // grabs the keyboard, and the keys are typed through XTest.
 
 #include "fakemessageboxes.h"
-#include "platform/hotkeys/hotkeybackend.h"
+#include "platform/hotkeys/hotkeydispatcher.h"
+#include "platform/hotkeys/hotkeystatus.h"
+#include "stderrcapture.h"
 #include "temporarysettings.h"
 #include "windows/messagebox.h"
 #include "windows/vbhotkey.h"
@@ -64,7 +66,7 @@ public:
         }
         HotkeyBindings bindings;
         bindings.bind(HotkeyAction::NudgeLater, chord("Meta+Ins"));
-        HotkeyBackend::acquire()->setBindings(bindings);
+        HotkeyDispatcher::acquire()->setBindings(bindings);
     }
 
     VBHotKey *control(HotkeyAction action) const { return entry(action).control; }
@@ -242,7 +244,7 @@ private:
     // Binds the action to the chord in place of its key.
     static void rebind(HotkeyAction action, const QString &text)
     {
-        const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::acquire();
+        const std::shared_ptr<HotkeyDispatcher> backend = HotkeyDispatcher::acquire();
         HotkeyBindings bindings = backend->bindings();
         QVERIFY(!bindings.bind(action, *chordFromText(text)));
         backend->setBindings(bindings);
@@ -253,7 +255,7 @@ private:
     void syncHotkeys()
     {
         m_other->sync();
-        HotkeyBackend::acquire()->sync();
+        HotkeyDispatcher::acquire()->sync();
     }
 
     // The back end reads the bindings from there when it starts.
@@ -274,6 +276,7 @@ void TestHotkeysX11::init()
     m_other->takeFocus();
     QVERIFY(m_other->hasFocus());
     m_controls = std::make_unique<Controls>();
+    QVERIFY(HotkeyStatus::instance().keyboardServes());
 }
 
 void TestHotkeysX11::cleanup()
@@ -506,10 +509,10 @@ void TestHotkeysX11::reboundKeyFiresUnderAGrab()
     QFETCH(QList<uint>, held);
     QFETCH(uint, key);
     QFETCH(uint, oldKey);
-    const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::acquire();
-    HotkeyBindings bindings = backend->bindings();
+    const std::shared_ptr<HotkeyDispatcher> hotkeys = HotkeyDispatcher::acquire();
+    HotkeyBindings bindings = hotkeys->bindings();
     QVERIFY(!bindings.bind(action, *chordFromText(chord)));
-    backend->setBindings(bindings);
+    hotkeys->setBindings(bindings);
     QVERIFY(m_other->grabKeyboard());
 
     m_other->chord(held + QList<uint>{key});
@@ -542,12 +545,12 @@ void TestHotkeysX11::pausedOrTakingAKey()
     QFETCH(bool, paused);
     QFETCH(bool, takingKey);
     QFETCH(bool, toggleActs);
-    const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::acquire();
-    HotkeyBindings bindings = backend->bindings();
+    const std::shared_ptr<HotkeyDispatcher> hotkeys = HotkeyDispatcher::acquire();
+    HotkeyBindings bindings = hotkeys->bindings();
     QVERIFY(!bindings.bind(HotkeyAction::ToggleHotkeys, chord("Ctrl+F12")));
-    backend->setBindings(bindings);
-    backend->setPaused(paused);
-    backend->setTakingKey(takingKey);
+    hotkeys->setBindings(bindings);
+    hotkeys->setPaused(paused);
+    hotkeys->setTakingKey(takingKey);
 
     for (const Key &key : keys)
         m_other->tapKey(key.keysym);
@@ -556,11 +559,11 @@ void TestHotkeysX11::pausedOrTakingAKey()
     QCOMPARE(m_controls->counts(),
              toggleActs ? Controls::once(HotkeyAction::ToggleHotkeys) : Controls::none());
     // The commands of the running program follow the same rule.
-    backend->activate(Start);
+    hotkeys->activate(Start);
     QCOMPARE(m_controls->spy(Start).count(), 0);
 
-    backend->setPaused(false);
-    backend->setTakingKey(false);
+    hotkeys->setPaused(false);
+    hotkeys->setTakingKey(false);
     m_other->tapKey(XK_Insert);
     QTRY_COMPARE(m_controls->spy(Start).count(), 1);
 }
@@ -594,7 +597,7 @@ void TestHotkeysX11::keysThatCannotBeWatched()
     MappingChange change(*m_other);
     change.set(m_other->keycode(XK_Pause), XK_F20);
     syncHotkeys();
-    QTEST(HotkeyBackend::acquire()->whyNotWatchable(*chordFromText(chord)), "reason");
+    QTEST(HotkeyDispatcher::acquire()->whyNotWatchable(*chordFromText(chord)), "reason");
 }
 
 void TestHotkeysX11::chordsOnTheirLevels_data()
@@ -678,7 +681,7 @@ void TestHotkeysX11::chordsOnTheirLevels()
     QCOMPARE(m_controls->counts(), Controls::once(Start));
 
     // The program's own windows see the same key as the hotkey's.
-    const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::acquire();
+    const std::shared_ptr<HotkeyDispatcher> backend = HotkeyDispatcher::acquire();
     const xcb_keycode_t key = m_other->keycode(typed.last());
     QVERIFY(backend->isWatchedKey(key, Qt::KeyboardModifiers(qtModifiers)));
     QCOMPARE(backend->isWatchedKey(key, Qt::NoModifier),
@@ -779,7 +782,7 @@ void TestHotkeysX11::oneKeyIsOneBinding()
     QVERIFY(m_other->setLayout(layout));
     syncHotkeys();
     QCOMPARE(
-        HotkeyBackend::acquire()->isSameKey(chord(qPrintable(first)), chord(qPrintable(second))),
+        HotkeyDispatcher::acquire()->isSameKey(chord(qPrintable(first)), chord(qPrintable(second))),
         oneKey);
 
     // Stored so, the second of one key is refused when the settings are read.
@@ -787,14 +790,14 @@ void TestHotkeysX11::oneKeyIsOneBinding()
     m_settings.store(
         {{QStringLiteral("nudge-later"), first}, {QStringLiteral("nudge-earlier"), second}},
         HotkeysSection.toString());
-    if (oneKey)
-        QTest::ignoreMessage(
-            QtWarningMsg,
-            qPrintable(QStringLiteral("Vorlent: the hotkey setting nudge-earlier=\"%1\" "
-                                      "asks for the key of nudge-later; "
-                                      "nudge-earlier has no key")
-                           .arg(second)));
-    const std::shared_ptr<HotkeyBackend> backend = HotkeyBackend::acquire();
+    StderrCapture capture;
+    const std::shared_ptr<HotkeyDispatcher> backend = HotkeyDispatcher::acquire();
+    const QStringList said = capture.lines();
+    const QString refusal = QStringLiteral("Vorlent: the hotkey setting nudge-earlier=\"%1\" "
+                                           "asks for the key of nudge-later; "
+                                           "nudge-earlier has no key")
+                                .arg(second);
+    QCOMPARE(said.contains(refusal), oneKey);
     QCOMPARE(chordText(backend->bindings().chord(HotkeyAction::NudgeLater)), first);
     QCOMPARE(chordText(backend->bindings().chord(HotkeyAction::NudgeEarlier)),
              oneKey ? QString() : second);

@@ -6,12 +6,14 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 namespace {
 
 const QString BackendName = QStringLiteral("org.freedesktop.impl.portal.desktop.vorlenttest");
 const QString ControlPath = QStringLiteral("/org/vorlent/TestPortal");
 const QString ControlInterface = QStringLiteral("org.vorlent.TestPortal");
+const QString PortalName = QStringLiteral("org.freedesktop.portal.Desktop");
 
 void stop(QProcess &process)
 {
@@ -63,7 +65,7 @@ bool TestPortal::startBackend(const QStringList &options)
     return true;
 }
 
-bool TestPortal::startFrontend(Offer offer)
+std::unique_ptr<QProcess> TestPortal::launchFrontend(Offer offer, const QStringList &options)
 {
     // Only what the frontend needs, so nothing of the machine's desktop
     // reaches it.
@@ -77,21 +79,46 @@ bool TestPortal::startFrontend(Offer offer)
                        m_folder.filePath(offer == Offer::GlobalShortcuts ? QStringLiteral("portals")
                                                                          : QStringLiteral("none")));
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("vorlenttest"));
-    m_frontend.setProcessEnvironment(environment);
-    m_frontend.setProcessChannelMode(QProcess::MergedChannels);
-    m_frontend.setStandardOutputFile(m_folder.filePath(QStringLiteral("frontend.log")),
-                                     QIODevice::Append);
-    m_frontend.start(FrontendProgram, {QStringLiteral("--verbose")});
-    if (!m_bus.waitForOwner(QStringLiteral("org.freedesktop.portal.Desktop"))) {
+    auto frontend = std::make_unique<QProcess>();
+    frontend->setProcessEnvironment(environment);
+    frontend->setProcessChannelMode(QProcess::MergedChannels);
+    frontend->setStandardOutputFile(m_folder.filePath(QStringLiteral("frontend.log")),
+                                    QIODevice::Append);
+    frontend->start(FrontendProgram, QStringList{QStringLiteral("--verbose")} + options);
+    return frontend;
+}
+
+bool TestPortal::startFrontend(Offer offer)
+{
+    m_frontend = launchFrontend(offer, {});
+    if (!m_bus.waitForOwner(PortalName)) {
         m_error = QStringLiteral("the portal frontend did not start: ") + frontendLog();
         return false;
     }
     return true;
 }
 
+bool TestPortal::replaceFrontend()
+{
+    const QString before = m_bus.ownerOf(PortalName);
+    std::unique_ptr<QProcess> replacement =
+        launchFrontend(Offer::GlobalShortcuts, {QStringLiteral("--replace")});
+    const bool replaced = QTest::qWaitFor(
+        [&] { return !m_bus.ownerOf(PortalName).isEmpty() && m_bus.ownerOf(PortalName) != before; },
+        10000);
+    // The old frontend ends once it has lost the name.
+    if (m_frontend && !m_frontend->waitForFinished(5000))
+        stopFrontend();
+    m_frontend = std::move(replacement);
+    if (!replaced)
+        m_error = QStringLiteral("the new portal frontend did not take over: ") + frontendLog();
+    return replaced;
+}
+
 void TestPortal::stopFrontend()
 {
-    stop(m_frontend);
+    if (m_frontend)
+        stop(*m_frontend);
 }
 
 void TestPortal::stopBackend()
@@ -122,6 +149,12 @@ void TestPortal::rebind(const QString &id, const QString &trigger)
                                                            ControlInterface,
                                                            QStringLiteral("Rebind"))
                             << id << trigger);
+}
+
+void TestPortal::closeSessions()
+{
+    m_bus.connection().call(QDBusMessage::createMethodCall(
+        BackendName, ControlPath, ControlInterface, QStringLiteral("CloseSessions")));
 }
 
 QStringList TestPortal::calls()

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
 
 class PrivateBus;
 
@@ -27,6 +28,9 @@ public:
     // Each returns false, with the reason in error(), when it did not start.
     bool startBackend(const QStringList &options = {});
     bool startFrontend(Offer offer = Offer::GlobalShortcuts);
+    // A new frontend takes over from the running one (xdg-desktop-portal
+    // --replace, as desktops start it), which then ends.
+    bool replaceFrontend();
     void stopFrontend();
     void stopBackend();
     QString error() const { return m_error; }
@@ -39,6 +43,8 @@ public:
     QDBusPendingCall pressLater(const QString &id);
     // Gives a shortcut another key, as the desktop's settings would.
     void rebind(const QString &id, const QString &trigger);
+    // The desktop ends every open session (Session.Closed).
+    void closeSessions();
     // The portal calls the back end received, in order ("CreateSession
     // start,stop,...", "BindShortcuts start=Insert,...", "ListShortcuts", "Close").
     QStringList calls();
@@ -48,9 +54,11 @@ public:
     static const QString FrontendProgram;
 
 private:
+    std::unique_ptr<QProcess> launchFrontend(Offer offer, const QStringList &options);
+
     PrivateBus &m_bus;
     QTemporaryDir m_folder;
     QProcess m_backend;
-    QProcess m_frontend;
+    std::unique_ptr<QProcess> m_frontend;
     QString m_error;
 };

@@ -198,6 +198,20 @@ public Q_SLOTS:
         }
     }
 
+    // The desktop ends every open session, as when the user removes the
+    // program's shortcuts: Session.Closed on each.
+    void CloseSessions()
+    {
+        for (auto it = m_backend.sessions.cbegin(); it != m_backend.sessions.cend(); ++it) {
+            QDBusConnection::sessionBus().send(QDBusMessage::createSignal(
+                it.key(), QStringLiteral("org.freedesktop.impl.portal.Session"),
+                QStringLiteral("Closed")));
+            QDBusConnection::sessionBus().unregisterObject(it.key());
+            it.value()->deleteLater();
+        }
+        m_backend.sessions.clear();
+    }
+
     QStringList Calls() const { return m_backend.calls; }
 
 private:
