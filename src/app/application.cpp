@@ -1,4 +1,5 @@
 #include "application.h"
+#include "shippedfonts.h"
 
 #include "artwork/artwork.h"
 #include "programinfo.h"
@@ -52,6 +53,7 @@ void setUpApplication(QApplication &app)
 
     // The windows name the fonts they were designed with; free look-alikes
     // stand in where those are not installed.
+    addShippedFonts();
     QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

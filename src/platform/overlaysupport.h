@@ -12,6 +12,11 @@
 // (VORLENT_OVERLAY_BACKEND).
 QString overlayUnavailableReason();
 
+// What the countdown over games cannot do here although it is available, as
+// one sentence for the menu item's tooltip; empty where there is nothing to
+// say.
+QString overlayLimitation();
+
 // Says once per program run, on standard error, why the countdown cannot be
 // shown over games.
 void reportOverlayUnavailable();

@@ -7,6 +7,11 @@ QString overlayUnavailableReason()
     return QStringLiteral("This build of Vorlent has no X11 support.");
 }
 
+QString overlayLimitation()
+{
+    return {};
+}
+
 bool compositorRunning()
 {
     return false;

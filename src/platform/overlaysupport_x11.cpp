@@ -53,6 +53,11 @@ QString overlayUnavailableReason()
     return QStringLiteral("It needs an X11 desktop.");
 }
 
+QString overlayLimitation()
+{
+    return {};
+}
+
 bool compositorRunning()
 {
     xcb_connection_t *connection = qtConnection();

@@ -1,7 +1,7 @@
 #include "hotkeybackendchoice.h"
 
 #include "platform/hotkeys/hotkeybackend.h"
-#include "platform/hotkeys/portalshortcuts.h"
+#include "platform/hotkeys/desktopshortcuts.h"
 
 #include <cstdio>
 
@@ -44,7 +44,11 @@ std::shared_ptr<HotkeyBackend> createHotkeyBackend()
         if (!sources.desktop)
             reportHotkeysUnavailable(reason);
     }
-    if (sources.desktop)
-        backend->keepSource(std::make_unique<PortalShortcuts>(*backend, keyboardServes));
+    if (sources.desktop) {
+        if (std::unique_ptr<QObject> shortcuts = createDesktopShortcuts(*backend, keyboardServes))
+            backend->keepSource(std::move(shortcuts));
+        else if (!keyboardServes)
+            reportHotkeysUnavailable(QStringLiteral("this system has no desktop shortcuts"));
+    }
     return backend;
 }
