@@ -5,8 +5,9 @@
 // program has the focus, full-screen games included, and the key still goes
 // to that program: nothing is taken, as with RegisterHotKey, and no hook sits
 // in the path of every key, as with WH_KEYBOARD_LL, which the system removes
-// silently when one of its calls is slow. (A message-only window cannot take
-// RIDEV_INPUTSINK, so the window is a top-level one that is never shown.)
+// silently when one of its calls is slow. The window is a top-level one that
+// is never shown: Windows' documentation leaves open whether a message-only
+// window may take RIDEV_INPUTSINK (Wine lets it), a top-level one may.
 //
 // Raw events carry no modifier state, so the back end keeps track of which
 // modifier keys are down itself. Keys are told apart by their virtual-key
