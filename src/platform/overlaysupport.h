@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWindow;
+
 // What the window system offers the countdown shown over games: a window
 // that stays above a full-screen game and lets every click and key through
 // needs X11 (an override-redirect window with an empty input shape); a
@@ -16,6 +18,11 @@ QString overlayUnavailableReason();
 // one sentence for the menu item's tooltip; empty where there is nothing to
 // say.
 QString overlayLimitation();
+
+// Gives the overlay's native window what Qt's flags do not: on Windows the
+// tool-window style, which keeps it off the taskbar and Alt+Tab. Elsewhere
+// the flags suffice.
+void keepOverlayWindowAside(QWindow *window);
 
 // Says once per program run, on standard error, why the countdown cannot be
 // shown over games.

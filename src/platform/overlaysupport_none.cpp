@@ -7,6 +7,8 @@ QString overlayUnavailableReason()
     return QStringLiteral("This build of Vorlent has no X11 support.");
 }
 
+void keepOverlayWindowAside(QWindow *) {}
+
 QString overlayLimitation()
 {
     return {};

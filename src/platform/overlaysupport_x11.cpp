@@ -53,6 +53,8 @@ QString overlayUnavailableReason()
     return QStringLiteral("It needs an X11 desktop.");
 }
 
+void keepOverlayWindowAside(QWindow *) {}
+
 QString overlayLimitation()
 {
     return {};

@@ -149,6 +149,7 @@ void frmOverlay::formLoad()
 
 void frmOverlay::showEvent(QShowEvent *event)
 {
+    keepOverlayWindowAside(windowHandle());
     checkCompositor();
     QWidget::showEvent(event);
 }
