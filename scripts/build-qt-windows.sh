@@ -43,7 +43,9 @@ src=$(find "$work" -maxdepth 1 -type d -name "qtbase-everywhere-src-$version*" |
 [ -n "$src" ] || { echo "build-qt-windows: the source package holds no qtbase-everywhere-src-$version" >&2; exit 1; }
 
 # Debian's source lacks the bundled wintab and sqlite: no tablet events, no SQL.
-# The program needs neither network, D-Bus nor OpenGL on Windows.
+# The program needs neither network, D-Bus nor OpenGL on Windows. Direct2D
+# stays on: without it the windows platform plugin still asks QtGui for the
+# DirectWrite font database, and fails to link.
 rm -rf "$prefix"
 mkdir -p "$work/build"
 (cd "$work/build" && "$src/configure" -prefix "$prefix" -release -shared \
@@ -52,8 +54,8 @@ mkdir -p "$work/build"
     -qt-zlib -qt-pcre -qt-libpng -qt-harfbuzz -qt-doubleconversion \
     -no-feature-network -no-feature-sql -no-feature-printsupport \
     -no-feature-concurrent -no-feature-xml -no-feature-vulkan -no-feature-tabletevent \
-    -no-feature-direct2d \
     -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+    $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache) \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) >&2
 cmake --build "$work/build" --parallel "$(nproc)" >&2
 cmake --install "$work/build" >&2
