@@ -50,6 +50,9 @@ find "$deploy" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip -
 missing=0
 while IFS= read -r file; do
     while IFS= read -r dll; do
+        # API set names (api-ms-win-*, ext-ms-win-*), which Windows' loader
+        # resolves itself.
+        case "${dll,,}" in api-ms-win-* | ext-ms-win-*) continue ;; esac
         if [ -n "$(find "$deploy" -maxdepth 1 -iname "$dll" -print -quit)" ] ||
             [ -n "$(find "$system_dlls" -maxdepth 1 -iname "$dll" -print -quit)" ]; then
             continue
