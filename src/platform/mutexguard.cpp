@@ -33,6 +33,12 @@ bool MutexGuard::anotherInstanceRunning()
         return m_heldElsewhere;
     }
     m_heldElsewhere = error == ERROR_ALREADY_EXISTS;
+    // A refused guard lets go at once: its handle would keep the name taken
+    // after the instance that holds it has ended.
+    if (m_heldElsewhere) {
+        CloseHandle(m_mutex);
+        m_mutex = nullptr;
+    }
     return m_heldElsewhere;
 }
 

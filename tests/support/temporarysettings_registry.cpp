@@ -8,6 +8,7 @@
 #include "settings/settingsstore.h"
 
 #include <QFileInfo>
+#include <vector>
 #include <windows.h>
 
 namespace {
@@ -61,21 +62,26 @@ QMap<QString, QString> TemporarySettings::onDisk(const QString &section) const
                       wide(registrySettingsKey(SettingsApplication.toString(), section)), 0,
                       KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return values;
+    DWORD longestName = 0;
+    DWORD largestData = 0;
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     &longestName, &largestData, nullptr, nullptr);
+    std::vector<wchar_t> name(longestName + 1);
+    std::vector<wchar_t> data(largestData / sizeof(wchar_t) + 1);
     for (DWORD index = 0;; ++index) {
-        wchar_t name[256];
-        DWORD nameLength = 256;
-        wchar_t data[4096];
-        DWORD dataBytes = sizeof data;
+        DWORD nameLength = DWORD(name.size());
+        DWORD dataBytes = DWORD(data.size() * sizeof(wchar_t));
         DWORD type = 0;
-        if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type,
-                          reinterpret_cast<BYTE *>(data), &dataBytes) != ERROR_SUCCESS)
+        if (RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type,
+                          reinterpret_cast<BYTE *>(data.data()), &dataBytes) != ERROR_SUCCESS)
             break;
         if (type != REG_SZ)
             continue;
-        QString text = QString::fromWCharArray(data, qsizetype(dataBytes / sizeof(wchar_t)));
+        QString text =
+            QString::fromWCharArray(data.data(), qsizetype(dataBytes / sizeof(wchar_t)));
         if (text.endsWith(QChar(u'\0')))
             text.chop(1);
-        values.insert(QString::fromWCharArray(name, nameLength), text);
+        values.insert(QString::fromWCharArray(name.data(), nameLength), text);
     }
     RegCloseKey(key);
     return values;

@@ -194,13 +194,15 @@ private Q_SLOTS:
                  QStringLiteral("the keyboard has no such key"));
     }
 
-    void pausedKeysDoNothing()
+    // While paused only the action that turns the hotkeys on acts.
+    void pausedOnlyTheToggleActs()
     {
+        HotkeyBindings bindings = backend->bindings();
+        bindings.bind(HotkeyAction::ToggleHotkeys, {Qt::Key_F8, {}});
+        backend->setBindings(bindings);
         backend->setPaused(true);
-        type({press(VK_INSERT), release(VK_INSERT)});
-        backend->setPaused(false);
-        type({press(VK_HOME), release(VK_HOME)});
-        QTRY_COMPARE(presses, QList{HotkeyAction::Reset});
+        type({press(VK_INSERT), release(VK_INSERT), press(VK_F8), release(VK_F8)});
+        QTRY_COMPARE(presses, QList{HotkeyAction::ToggleHotkeys});
     }
 
 private:
