@@ -46,7 +46,9 @@ if [ ! -f "$work/configured" ]; then
     [ -n "$src" ] || { echo "build-qt-windows: the source package holds no qtbase-everywhere-src-$version" >&2; exit 1; }
 
     # Debian's source lacks the bundled wintab and sqlite: no tablet events, no SQL.
-    # The program needs neither network, D-Bus nor OpenGL on Windows.
+    # The program needs neither network, D-Bus nor OpenGL on Windows. Direct2D
+    # stays on: without it the windows platform plugin still asks QtGui for the
+    # DirectWrite font database, and fails to link.
     rm -rf "$prefix"
     # The build may go on from another checkout: it keeps its own toolchain file.
     cp "$top/cmake/mingw-w64-x86_64.cmake" "$work/toolchain.cmake"
@@ -59,6 +61,7 @@ if [ ! -f "$work/configured" ]; then
         -no-feature-network -no-feature-sql -no-feature-printsupport \
         -no-feature-concurrent -no-feature-xml -no-feature-vulkan -no-feature-tabletevent \
         -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
+        $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache) \
         -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) >&2
     touch "$work/configured"
 fi

@@ -9,7 +9,7 @@
 # Exits non-zero when a target found something.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-all_targets=(numerictext countdowntick presets textfile settings)
+all_targets=(numerictext countdowntick presets textfile settings riffwave)
 
 usage() {
     cat <<EOF

@@ -5,6 +5,7 @@
 
 #include "commandline/commandline.h"
 #include "commandline/commandsender.h"
+#include "commandline/console.h"
 #include "commandline/programstart.h"
 #include "programinfo.h"
 
@@ -12,6 +13,7 @@
 
 int main(int argc, char *argv[])
 {
+    useParentConsole();
     const CommandLine commandLine = parseCommandLine({argv + 1, argv + argc});
     switch (commandLine.kind) {
     case CommandLine::Kind::Help:

@@ -7,6 +7,13 @@ QString overlayUnavailableReason()
     return QStringLiteral("This build of Vorlent has no X11 support.");
 }
 
+void keepOverlayWindowAside(QWindow *) {}
+
+QString overlayLimitation()
+{
+    return {};
+}
+
 bool compositorRunning()
 {
     return false;

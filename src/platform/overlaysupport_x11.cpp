@@ -53,6 +53,13 @@ QString overlayUnavailableReason()
     return QStringLiteral("It needs an X11 desktop.");
 }
 
+void keepOverlayWindowAside(QWindow *) {}
+
+QString overlayLimitation()
+{
+    return {};
+}
+
 bool compositorRunning()
 {
     xcb_connection_t *connection = qtConnection();

@@ -1,4 +1,5 @@
 #include "settingsstore.h"
+#include "settingswrites.h"
 
 #include "diagnostics/sayonce.h"
 #include "platform/programend.h"
@@ -85,8 +86,6 @@ QHash<QString, QMap<QString, QString>> unwritten;
 // Per file, "section/key" and the default that a read handed out because the
 // file could not be read.
 QHash<QString, QMap<QString, QString>> guessed;
-
-SettingsWriteObserver writeObserver;
 
 QString keyPath(const QString &section, const QString &key)
 {
@@ -208,12 +207,6 @@ QString ReadSetting(const QString &application, const QString &section, const QS
     return textOf(value, defaultValue);
 }
 
-void WriteSetting(const QString &application, const QString &section, const QString &key,
-                  const QString &text)
-{
-    WriteSettings(application, section, {{key, text}});
-}
-
 void WriteSettings(const QString &application, const QString &section,
                    const QList<std::pair<QString, QString>> &keysAndTexts)
 {
@@ -245,25 +238,5 @@ void WriteSettings(const QString &application, const QString &section,
     }
     if (unwritten.contains(file))
         reportUnwritable(file);
-    if (writeObserver) {
-        for (const auto &[key, text] : keysAndTexts)
-            writeObserver(key, text);
-    }
-}
-
-QString ReadSetting(const SettingKey &key)
-{
-    return ReadSetting(SettingsApplication.toString(), SettingsSection.toString(),
-                       key.name.toString(), key.defaultText.toString());
-}
-
-void WriteSetting(const SettingKey &key, const QString &text)
-{
-    WriteSetting(SettingsApplication.toString(), SettingsSection.toString(), key.name.toString(),
-                 text);
-}
-
-void setSettingsWriteObserver(SettingsWriteObserver observer)
-{
-    writeObserver = std::move(observer);
+    tellSettingsWritten(keysAndTexts);
 }

@@ -177,6 +177,7 @@ void frmMain::formLoad()
         return;
     }
     mnuOverlay->setChecked(overlay.shown);
+    mnuOverlay->setToolTip(overlayLimitation());
     if (overlay.shown)
         WindowRegistry::current().show(WindowId::Overlay);
 }

@@ -150,6 +150,7 @@ void frmOverlay::formLoad()
 
 void frmOverlay::showEvent(QShowEvent *event)
 {
+    keepOverlayWindowAside(windowHandle());
     checkCompositor();
     QWidget::showEvent(event);
 }

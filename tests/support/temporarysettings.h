@@ -15,6 +15,9 @@ QMap<QString, QString> settingsOnDisk(const QString &filePath,
 
 // Points the user's settings at a temporary folder of its own for its
 // lifetime, so tests never share a settings file, and records every write.
+// On Windows the settings are a registry key of the test's own
+// (temporarysettings_registry.cpp), which filePath() names; the helpers of
+// the INI file (settingsOnDisk, writeFile) are Linux's.
 class TemporarySettings
 {
 public:

@@ -2,6 +2,7 @@
 #include "platform/programfolder.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QTest>
 
 namespace {
@@ -191,7 +192,14 @@ void TestArtwork::iconHasEveryRender()
         QVERIFY(count(render, {QRect(0, 0, size / 2, size), red}) > 0);
         QVERIFY(count(render, {QRect(size / 2, 0, size / 2, size), red}) > 0);
     }
-    QCOMPARE(programIconAt(32), programIcon());
+    // A Windows build's pictures are drawn by the building machine's Qt
+    // (src/artwork/host), whose font rasterizer is not Windows': there the
+    // icon is the file's, pixel for pixel.
+    if (QGuiApplication::platformName() == u"windows")
+        QCOMPARE(programIcon(), QImage(programFile(programFolder(), u"pictures/icon.png"))
+                                    .convertToFormat(programIcon().format()));
+    else
+        QCOMPARE(programIconAt(32), programIcon());
 }
 
 void TestArtwork::builtPicturesAreLoaded_data()

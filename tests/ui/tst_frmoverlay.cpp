@@ -5,6 +5,7 @@
 // platform has no X11 stacking, so the menu item is off here.
 
 #include "app/application.h"
+#include "platform/overlaysupport.h"
 #include "programfixture.h"
 #include "renders.h"
 #include "stderrcapture.h"
@@ -270,6 +271,8 @@ private Q_SLOTS:
     // toggle, which changes nothing.
     void unavailableWithoutX11()
     {
+        if (overlayUnavailableReason().isEmpty())
+            QSKIP("the countdown over games is available on this platform (Windows)");
         program.reset();
         program = std::make_unique<ProgramFixture>();
         program->settings.store({{"Shown", "1"}}, QStringLiteral("Overlay"));

@@ -1,8 +1,8 @@
 #include "hotkeybackendchoice.h"
 
 #include "diagnostics/sayonce.h"
+#include "platform/hotkeys/desktopshortcuts.h"
 #include "platform/hotkeys/hotkeydispatcher.h"
-#include "platform/hotkeys/portalshortcuts.h"
 
 HotkeySources chooseHotkeySources(const QString &forced, bool waylandSession)
 {
@@ -33,11 +33,14 @@ std::shared_ptr<HotkeyDispatcher> createHotkeyDispatcher(const HotkeyBindings &b
     QString reason = QStringLiteral("turned off by VORLENT_HOTKEYS=none");
     if (sources.keyboard)
         keyboard = createKeyboardHotkeySource(bindings, reason);
-    // With the desktop's shortcuts asked for, the portal tells what works.
-    if (!keyboard && !sources.desktop)
-        sayOnce(QStringLiteral("system-wide hotkeys are not available: ") + reason);
     std::unique_ptr<HotkeySource> desktop;
-    if (sources.desktop)
-        desktop = std::make_unique<PortalShortcuts>(bindings, keyboard != nullptr);
+    if (sources.desktop) {
+        desktop = createDesktopShortcuts(bindings, keyboard != nullptr);
+        if (!desktop)
+            reason = QStringLiteral("this system has no desktop shortcuts");
+    }
+    // Where the desktop's shortcuts are asked for, they tell what works.
+    if (!keyboard && !desktop)
+        sayOnce(QStringLiteral("system-wide hotkeys are not available: ") + reason);
     return std::make_shared<HotkeyDispatcher>(std::move(keyboard), std::move(desktop), bindings);
 }

@@ -1,5 +1,11 @@
+// The commands on the session bus, under the application id
+// (VORLENT_APP_ID), as the action table names them (HotkeyCommandsPath,
+// HotkeyCommandsInterface and a method per action). Whoever may use the
+// user's session bus may press these buttons; nothing else is there.
+
 #include "hotkeycommands.h"
 
+#include "platform/hotkeys/hotkeyaction.h"
 #include "platform/hotkeys/hotkeydispatcher.h"
 #include "programinfo.h"
 
@@ -7,12 +13,20 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusVirtualObject>
 
 namespace {
 
 const QString ObjectPath = QString::fromLatin1(HotkeyCommandsPath);
 const QString Interface = QString::fromLatin1(HotkeyCommandsInterface);
 const QString PropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// The method of an action: "SwitchTeam" for switch-team.
+QString hotkeyCommandMethod(HotkeyAction action)
+{
+    const std::string_view method = hotkeyActionName(action).method;
+    return QString::fromLatin1(method.data(), qsizetype(method.size()));
+}
 
 std::optional<HotkeyAction> actionOfMethod(const QString &method)
 {
@@ -43,18 +57,41 @@ bool answerProperties(const QDBusMessage &message, const QDBusConnection &connec
 
 } // namespace
 
-QString hotkeyCommandMethod(HotkeyAction action)
+// The object of the commands on the bus.
+class HotkeyCommandService::Channel : public QDBusVirtualObject
 {
-    const std::string_view method = hotkeyActionName(action).method;
-    return QString::fromLatin1(method.data(), qsizetype(method.size()));
-}
+public:
+    ~Channel() override { stop(); }
 
-HotkeyCommandService::~HotkeyCommandService()
-{
-    stop();
-}
+    // Exports the object, then takes the bus name, so that a name with an
+    // owner means commands are taken. The name is never taken from another
+    // owner nor queued for.
+    QString start();
+    void stop();
+
+    QString introspect(const QString &path) const override;
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
+
+private:
+    bool m_nameTaken = false;
+    bool m_objectExported = false;
+};
+
+HotkeyCommandService::HotkeyCommandService() : m_channel(std::make_unique<Channel>()) {}
+
+HotkeyCommandService::~HotkeyCommandService() = default;
 
 QString HotkeyCommandService::start()
+{
+    return m_channel->start();
+}
+
+void HotkeyCommandService::stop()
+{
+    m_channel->stop();
+}
+
+QString HotkeyCommandService::Channel::start()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -76,7 +113,7 @@ QString HotkeyCommandService::start()
     return {};
 }
 
-void HotkeyCommandService::stop()
+void HotkeyCommandService::Channel::stop()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (m_nameTaken)
@@ -86,7 +123,7 @@ void HotkeyCommandService::stop()
     m_nameTaken = m_objectExported = false;
 }
 
-QString HotkeyCommandService::introspect(const QString &) const
+QString HotkeyCommandService::Channel::introspect(const QString &) const
 {
     QString xml = QStringLiteral("<interface name=\"%1\">\n").arg(Interface);
     for (const HotkeyActionInfo &info : hotkeyActions()) {
@@ -99,7 +136,7 @@ QString HotkeyCommandService::introspect(const QString &) const
     return xml + QStringLiteral("</interface>\n");
 }
 
-bool HotkeyCommandService::handleMessage(const QDBusMessage &message,
+bool HotkeyCommandService::Channel::handleMessage(const QDBusMessage &message,
                                          const QDBusConnection &connection)
 {
     // Introspection is Qt's, also when a call names no interface (D-Bus lets
