@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -59,7 +60,10 @@ void checkCommittedPicture(const QString &name, const QImage &picture,
     const auto committed =
         std::find_if(std::begin(committedPictures), std::end(committedPictures),
                      [&](const CommittedPicture &c) { return c.render == name; });
-    if (committed == std::end(committedPictures))
+    // The committed pictures are drawn on Linux with the fonts of the build;
+    // the windows platform (under Wine) draws with fonts of its own.
+    if (committed == std::end(committedPictures) ||
+        QGuiApplication::platformName() == u"windows")
         return;
     const QString file =
         QDir(QStringLiteral(VORLENT_DOCS_DIR)).filePath(committed->file.toString());
