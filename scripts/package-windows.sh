@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Makes Vorlent's Windows installer and portable zip: builds the program for
-# Windows (scripts/build-windows.sh, which lays out the program folder in
-# build-win/deploy/), then packs that folder as it stands into
+# Makes Vorlent's Windows installer and portable zip: installs what is
+# missing, builds the program for Windows (scripts/build-windows.sh, which
+# builds Qt for Windows first when its cache is missing and lays out the
+# program folder in build-win/deploy/), then packs that folder as it stands
+# into
 #
 #   build-win/dist/vorlent-<version>-setup.exe        (NSIS, packaging/windows/vorlent.nsi)
 #   build-win/dist/vorlent-<version>-windows-x64.zip  (the folder as "Vorlent/")
@@ -14,6 +16,7 @@ build=${VORLENT_WIN_BUILD_DIR:-$top/build-win}
 deploy=$build/deploy
 dist=$build/dist
 
+"$top/scripts/install-deps.sh" windows
 "$top/scripts/build-windows.sh"
 [ -f "$deploy/vorlent.exe" ] || { echo "package-windows: no program in $deploy" >&2; exit 1; }
 
