@@ -2,10 +2,10 @@
 // scripts/package-windows.sh makes, installed silently into a Wine prefix of
 // the test's own, and the installed program driven from outside as on Linux.
 // Another X client clicks its windows and types keys through XTEST into a
-// Wine window of the test's own that stands in for the game (keyrecorder.c);
-// the test command's null sink records the cues, tones of one pitch per cue
-// written over the installed cue files; `wine reg query` reads the settings;
-// the uninstaller removes the program again.
+// Wine window of the test's own that stands in for the game
+// (drivers/keyrecorder.c); the test command's null sink records the cues,
+// tones of one pitch per cue written over the installed cue files; `wine reg
+// query` reads the settings; the uninstaller removes the program again.
 //
 // The functions run in order on one prefix and one running program.
 //

@@ -1,8 +1,8 @@
-// The game of the tests under Wine: a window of its own that notes the
-// virtual-key code of every WM_KEYDOWN it receives, one decimal line each, in
-// the file named on its command line. The tests give it the focus and read
-// the file to see that the keys still reached the game while Vorlent acted
-// on them.
+// The game of the tests and benchmarks under Wine: a window of its own that
+// notes the virtual-key code of every WM_KEYDOWN it receives, one decimal line
+// each, in the file named on its command line. They give it the focus and
+// read the file to see that the keys still reached the game while Vorlent
+// acted on them.
 #include <stdio.h>
 #include <windows.h>
 
