@@ -20,9 +20,9 @@
 
 #include "benchclock.h"
 #include "options.h"
+#include "procstats.h"
 #include "programflow.h"
 #include "report.h"
-#include "procstats.h"
 #include "sinkrecorder.h"
 #include "wineprefix.h"
 #include "xdriver.h"
@@ -184,8 +184,9 @@ int main(int argc, char *argv[])
     printRow("Under Wine: start of wine vorlent.exe to the splash window, " +
                  std::to_string(splashMs.size()) + " runs (min / median / max)",
              spread(splashMs), spread(minimalMs) + " (minimal Qt window)", "-", "-");
-    printRow("Under Wine: start to the main window, Start and Ok pressed at once (min / median / max)",
-             spread(mainMs), "-", "-", "-");
+    printRow(
+        "Under Wine: start to the main window, Start and Ok pressed at once (min / median / max)",
+        spread(mainMs), "-", "-", "-");
     if (!startProblem.empty())
         printNote("Under Wine, start-up: " + startProblem);
 
@@ -238,8 +239,8 @@ int main(int argc, char *argv[])
                  std::to_string(latencies.size()) + " of " + std::to_string(presses) +
                  " presses (median / p99 / max)",
              latencies.empty() ? "no cue" : triple(summarize(latencies), 1), "-", "-", "-");
-    printRow("Under Wine: peak memory (VmHWM) of the program's process", mib(statusKiB(pid, "VmHWM")),
-             mib(minimalPeak) + " (minimal Qt window)", "-", "-");
+    printRow("Under Wine: peak memory (VmHWM) of the program's process",
+             mib(statusKiB(pid, "VmHWM")), mib(minimalPeak) + " (minimal Qt window)", "-", "-");
     printNote("Under Wine: Wine's start-up, its sound path (winepulse) and its own libraries are "
               "in these figures; they are not held to the goals of the Linux figures.");
     endProcess(QStringLiteral("vorlent-gui.exe"));

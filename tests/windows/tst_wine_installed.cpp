@@ -169,19 +169,19 @@ private:
         return keys;
     }
 
-    // Waits for the Warning and checks that nothing sounded before it: the
-    // countdown started by a press in [pressedFrom, pressedUntil] windows
-    // after the sample position from.
-    void expectWarningAfterPress(qsizetype from, qsizetype pressedFrom, qsizetype pressedUntil)
+    // Waits for the Warning of a countdown started by a press at most
+    // pressedWithin 10 ms windows after the sample position from, and checks
+    // that nothing sounded before it.
+    void expectWarningAfterPress(qsizetype from, qsizetype pressedWithin)
     {
         QVERIFY2(heardTone(*m_recorder, from, hzOf("Warning.wav"), CueWindows,
-                           int(pressedUntil * 10) + 20000 + Patience),
-                 "no Warning at the sink after the press");
+                           int(pressedWithin * 10) + 20000 + Patience),
+                 qPrintable(QStringLiteral("no Warning after the press; ") + windowsShown()));
         const QList<Heard> heard = cuesHeard(*m_recorder, from);
         qInfo("after the press: %s", qPrintable(describe(heard)));
         QCOMPARE(heard.first().file, QStringLiteral("Warning.wav"));
-        QVERIFY2(heard.first().window >= pressedFrom + WarningWindow &&
-                     heard.first().window <= pressedUntil + WarningWindow + 30,
+        QVERIFY2(heard.first().window >= WarningWindow &&
+                     heard.first().window <= pressedWithin + WarningWindow + 30,
                  qPrintable(describe(heard)));
     }
 
@@ -200,7 +200,8 @@ private Q_SLOTS:
         QVERIFY2(qEnvironmentVariableIsSet("VORLENT_TEST_SINK"),
                  "needs the test command's sound server and its null sink");
         QVERIFY2(QFile::exists(QStringLiteral(VORLENT_WINDOWS_INSTALLER)),
-                 "no installer at " VORLENT_WINDOWS_INSTALLER ": scripts/package-windows.sh makes it");
+                 "no installer at " VORLENT_WINDOWS_INSTALLER
+                 ": scripts/package-windows.sh makes it");
         QVERIFY(QFile::exists(QStringLiteral(VORLENT_KEY_RECORDER)));
         m_x = std::make_unique<XDriver>();
         QVERIFY2(m_x->error().isEmpty(), qPrintable(m_x->error()));
@@ -215,8 +216,8 @@ private Q_SLOTS:
     // Start menu entry, and the uninstaller among the installed programs.
     void installsSilently()
     {
-        const WinePrefix::Finished install =
-            m_wine->run({QStringLiteral(VORLENT_WINDOWS_INSTALLER), QStringLiteral("/S")}, InstallMs);
+        const WinePrefix::Finished install = m_wine->run(
+            {QStringLiteral(VORLENT_WINDOWS_INSTALLER), QStringLiteral("/S")}, InstallMs);
         QVERIFY2(install.exitCode == 0, qPrintable(install.output));
         QVERIFY(m_wine->waitUntilIdle(InstallMs));
 
@@ -297,11 +298,13 @@ private Q_SLOTS:
         m_x->click(m_main, mainStart.x(), mainStart.y());
         QVERIFY2(heardTone(*m_recorder, from, hzOf("BigExplosion.wav"), CueWindows, 40000),
                  qPrintable(QStringLiteral("no spawn cue 30 s after Start; heard ") +
-                            describe(cuesHeard(*m_recorder, from))));
+                            describe(cuesHeard(*m_recorder, from)) + QStringLiteral("; ") +
+                            windowsShown()));
         const QList<Heard> heard = cuesHeard(*m_recorder, from);
         qInfo("after Start: %s", qPrintable(describe(heard)));
-        const QList<Heard> expected{{"Warning.wav", 0}, {"Klaxon.wav", 500}, {"Ding.wav", 700},
-                                    {"Ding.wav", 800},  {"Ding.wav", 900},   {"BigExplosion.wav", 1000}};
+        const QList<Heard> expected{{"Warning.wav", 0}, {"Klaxon.wav", 500},
+                                    {"Ding.wav", 700},  {"Ding.wav", 800},
+                                    {"Ding.wav", 900},  {"BigExplosion.wav", 1000}};
         QCOMPARE(heard.size(), expected.size());
         QVERIFY2(qAbs(heard.first().window - WarningWindow) <= 30, qPrintable(describe(heard)));
         for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -337,7 +340,7 @@ private Q_SLOTS:
         const qsizetype from = m_recorder->position();
         const WinePrefix::Finished start = command(QStringLiteral("--start"));
         QVERIFY2(start.exitCode == 0, qPrintable(start.output));
-        expectWarningAfterPress(from, 0, (m_recorder->position() - from) / WindowSamples);
+        expectWarningAfterPress(from, (m_recorder->position() - from) / WindowSamples);
     }
 
     // Insert typed into the game while the countdown stands: it starts, and
@@ -351,7 +354,7 @@ private Q_SLOTS:
         const qsizetype keysBefore = gameKeys().count(VkInsert);
         const qsizetype from = m_recorder->position();
         m_x->tapKey(XK_Insert);
-        expectWarningAfterPress(from, 0, 10);
+        expectWarningAfterPress(from, 10);
         QCOMPARE(gameKeys().count(VkInsert), keysBefore + 1);
     }
 
@@ -376,9 +379,8 @@ private Q_SLOTS:
     // its listing, and leaves the settings.
     void uninstallLeavesTheSettings()
     {
-        const WinePrefix::Finished uninstall =
-            m_wine->run({InstallFolder + QStringLiteral("\\Uninstall.exe"), QStringLiteral("/S")},
-                        InstallMs);
+        const WinePrefix::Finished uninstall = m_wine->run(
+            {InstallFolder + QStringLiteral("\\Uninstall.exe"), QStringLiteral("/S")}, InstallMs);
         QVERIFY2(uninstall.exitCode == 0, qPrintable(uninstall.output));
         // The uninstaller runs on from a copy of itself in the temporary folder.
         QVERIFY(m_wine->waitUntilIdle(InstallMs));
