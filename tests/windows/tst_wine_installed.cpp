@@ -325,8 +325,10 @@ private Q_SLOTS:
         QVERIFY2(box != XCB_NONE, qPrintable(windowsShown()));
         m_x->focus(box);
         m_x->tapKey(XK_Return);
-        QVERIFY2(second.waitForFinished(Patience), "the refused start did not end");
-        QVERIFY(QTest::qWaitFor([&] { return m_x->windows(boxTitle).isEmpty(); }, Patience));
+        // vorlent.exe ends once it has started vorlent-gui.exe, which shows
+        // the box: the box's end is the refused program's.
+        QVERIFY2(QTest::qWaitFor([&] { return m_x->windows(boxTitle).isEmpty(); }, Patience),
+                 qPrintable(QStringLiteral("the box stays after Return; ") + windowsShown()));
         QCOMPARE(m_x->windows(mainTitle).size(), 1);
     }
 
@@ -364,7 +366,8 @@ private Q_SLOTS:
         m_x->focus(m_main);
         m_x->chord({XK_Control_L, XK_z});
         QVERIFY2(QTest::qWaitFor([&] { return m_x->windows(mainTitle).isEmpty(); }, Patience),
-                 "the main window stays after File > Exit");
+                 qPrintable(QStringLiteral("the main window stays after File > Exit; ") +
+                            windowsShown()));
         m_game.kill();
         m_game.waitForFinished(Patience);
         QVERIFY2(m_wine->waitUntilIdle(StartMs), "a process of the program stays after its end");
