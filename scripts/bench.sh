@@ -3,6 +3,8 @@
 # benchmarks into build-bench/ (or $VORLENT_BENCH_BUILD_DIR), starts a private
 # X server and sound server, runs every benchmark, ends all it started and
 # prints one table: figure | ours | baseline | goal | met?
+# --windows adds the Windows program under Wine (bench/winebench.cpp): it
+# makes the installer first (scripts/package-windows.sh).
 # Not part of the tests. Takes about ten minutes at its defaults, plus the
 # first build.
 set -euo pipefail
@@ -18,12 +20,14 @@ Usage: scripts/bench.sh [options]
   --window S            seconds over which wake-ups and CPU time are counted (default 30)
   --soak-minutes M      length of the soak, counting with hotkey presses (default 3)
   --only LIST           run only these benchmarks, comma-separated:
-                        countdown,hotkeys,commands,startup,session,soak (default: all)
+                        countdown,hotkeys,commands,startup,session,soak,wine (default: all)
+  --windows             also the Windows program under Wine (wine)
 EOF
 }
 
 ticks=60 presses=50 runs=10 minutes=3 window=30 soak_minutes=3
 only=countdown,hotkeys,commands,startup,session,soak
+windows=false
 while [ $# -gt 0 ]; do
     case "$1" in
         --ticks) ticks=$2; shift 2 ;;
@@ -33,18 +37,33 @@ while [ $# -gt 0 ]; do
         --window) window=$2; shift 2 ;;
         --soak-minutes) soak_minutes=$2; shift 2 ;;
         --only) only=$2; shift 2 ;;
+        --windows) windows=true; shift ;;
         -h|--help) usage; exit 0 ;;
         *) usage >&2; exit 2 ;;
     esac
 done
 
-"$top/scripts/install-deps.sh" test
+wanted() { [[ ",$only," == *",$1,"* ]]; }
+$windows && only=$only,wine
+
+if wanted wine; then "$top/scripts/install-deps.sh" windows; else "$top/scripts/install-deps.sh" test; fi
 build=${VORLENT_BENCH_BUILD_DIR:-$top/build-bench}
 echo "Building into $build ..."
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLENT_BUILD_TESTS=OFF \
     -DVORLENT_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --target vorlent_benchmarks -j"$(nproc)" >/dev/null
 bin=$build/bin
+if wanted wine; then
+    # The installer, and the minimal window built for Windows the same way.
+    win_build=${VORLENT_WIN_BUILD_DIR:-$top/build-win}
+    VORLENT_WIN_BUILD_DIR=$win_build "$top/scripts/package-windows.sh" >/dev/null
+    qt=$("$top/scripts/build-qt-windows.sh")
+    "$qt/bin/qt-cmake" -S "$top/bench/windows" -B "$win_build/bench" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$win_build/bench" >/dev/null
+    cmake --build "$build" --target bench_wine -j"$(nproc)" >/dev/null
+    version=$(sed -n 's/^project(Vorlent VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
+fi
 
 results=$(mktemp /tmp/vorlent-bench.XXXXXX)
 running=""
@@ -80,7 +99,6 @@ run() {
     wait "$running" || failed+=("$name")
     running=""
 }
-wanted() { [[ ",$only," == *",$1,"* ]]; }
 
 wanted countdown && run bench_countdown --ticks "$ticks"
 wanted hotkeys && run bench_hotkeys --presses "$presses"
@@ -89,6 +107,9 @@ wanted startup && run bench_startup --program "$bin/vorlent" --baseline "$bin/be
 wanted session && run bench_session --program "$bin/vorlent" --baseline "$bin/bench_minimal_window" \
     --minutes "$minutes" --window "$window"
 wanted soak && run bench_soak --program "$bin/vorlent" --minutes "$soak_minutes"
+wanted wine && run bench_wine --installer "$win_build/dist/vorlent-$version-setup.exe" \
+    --baseline "$win_build/bench/bench_minimal_window.exe" \
+    --key-recorder "$build/drivers/keyrecorder.exe" --ticks "$ticks" --presses "$presses" --runs "$runs"
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 echo

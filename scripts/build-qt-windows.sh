@@ -5,6 +5,7 @@
 # cache outside the checkout that later runs reuse:
 #
 #   scripts/build-qt-windows.sh          prints the prefix, building it if missing
+#   scripts/build-qt-windows.sh --cached ends with 0 when it is built, 1 when not
 #
 # VORLENT_QT_WIN_PREFIX overrides the prefix. The first build takes about half
 # an hour on two idle cores.
@@ -14,6 +15,10 @@ version=6.4.2
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/vorlent
 prefix=${VORLENT_QT_WIN_PREFIX:-$cache/qt6-win64-$version}
 
+if [ "${1:-}" = --cached ]; then
+    [ -f "$prefix/.complete" ]
+    exit
+fi
 if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     exit 0

@@ -27,5 +27,6 @@ VORLENT_BUILD_DIR=$build_dir "$top/scripts/build.sh" "${cmake_args[@]}"
 . "$top/scripts/servers.sh"
 trap stop_servers EXIT
 start_servers
-# Most of the real-time tests wait on the clock, not the processor.
-ctest --test-dir "$build_dir" --output-on-failure -j"$(( $(nproc) * 2 ))" "$@"
+# Most of the real-time tests wait on the clock, not the processor. The tests
+# under Wine need the Windows build: scripts/test-windows.sh runs them.
+ctest --test-dir "$build_dir" --output-on-failure -j"$(( $(nproc) * 2 ))" -LE wine "$@"

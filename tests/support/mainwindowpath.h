@@ -17,6 +17,9 @@ inline const QRegularExpression chooserTitle(QStringLiteral("^Vorlent - Choose m
 inline const QRegularExpression mainTitle(QStringLiteral("^Vorlent - made by Kestrum$"));
 inline const QPoint splashStart(408, 280);
 inline const QPoint chooserOk(392, 138);
+// The main window's team "Allies" and its "Start", below the menu bar.
+inline const QPoint mainAllies(40, 62);
+inline const QPoint mainStart(288, 54);
 
 // The first viewable window of the process whose title matches, waiting for
 // it at most ms; XCB_NONE when none came.
