@@ -57,6 +57,9 @@ public:
 
     // Gives the window the keyboard focus (XCB_NONE: no window has it).
     void focus(xcb_window_t window);
+    // Asks the window's program to close it, as a window manager's close
+    // button does (WM_DELETE_WINDOW).
+    void requestClose(xcb_window_t window);
     // Gives its own window the keyboard focus.
     void takeFocus();
     bool hasFocus() const;
