@@ -4,26 +4,13 @@
 // bound; once per press however long it is held; and with NumLock on.
 
 #include "platform/hotkeys/hotkeydispatcher.h"
+#include "pressrecorder.h"
 
 #include <QCoreApplication>
 #include <QTest>
 #include <windows.h>
 
 namespace {
-
-class Recorder final : public HotkeyWatch
-{
-public:
-    Recorder(HotkeyAction action, QList<HotkeyAction> &presses) : m_action(action), m_presses(presses)
-    {
-    }
-    HotkeyAction action() const override { return m_action; }
-    void keyPressed() override { m_presses.append(m_action); }
-
-private:
-    HotkeyAction m_action;
-    QList<HotkeyAction> &m_presses;
-};
 
 // The keys whose scan codes carry the extended flag (E0).
 bool isExtended(WORD vkey)
@@ -95,19 +82,14 @@ private Q_SLOTS:
         std::unique_ptr<KeyboardHotkeySource> keyboard =
             createKeyboardHotkeySource(HotkeyBindings(), reason);
         QVERIFY2(keyboard, qPrintable(reason));
-        backend = std::make_shared<HotkeyDispatcher>(std::move(keyboard), nullptr, HotkeyBindings());
+        backend =
+            std::make_shared<HotkeyDispatcher>(std::move(keyboard), nullptr, HotkeyBindings());
         HotkeyDispatcher::install(backend);
-        presses.clear();
-        for (const HotkeyActionInfo &info : hotkeyActions()) {
-            recorders.push_back(std::make_unique<Recorder>(info.action, presses));
-            backend->watch(recorders.back().get());
-        }
+        recorder = std::make_unique<PressRecorder>(*backend);
     }
     void cleanup()
     {
-        for (const auto &recorder : recorders)
-            backend->unwatch(recorder.get());
-        recorders.clear();
+        recorder.reset();
         backend.reset();
     }
 
@@ -126,7 +108,7 @@ private Q_SLOTS:
         QFETCH(int, vkey);
         QFETCH(HotkeyAction, action);
         type({press(vkey), release(vkey)});
-        QTRY_COMPARE(presses, QList{action});
+        QTRY_COMPARE(recorder->presses, QList{action});
     }
 
     void rules_data()
@@ -139,16 +121,20 @@ private Q_SLOTS:
             << QStringList{press(VK_INSERT), press(VK_INSERT), press(VK_INSERT), release(VK_INSERT)}
             << start;
         QTest::newRow("pressed twice: acts twice")
-            << QStringList{press(VK_INSERT), release(VK_INSERT), press(VK_INSERT), release(VK_INSERT)}
+            << QStringList{press(VK_INSERT), release(VK_INSERT), press(VK_INSERT),
+                           release(VK_INSERT)}
             << QList{HotkeyAction::Start, HotkeyAction::Start};
         QTest::newRow("with Shift: not bound")
-            << QStringList{press(VK_LSHIFT), press(VK_INSERT), release(VK_INSERT), release(VK_LSHIFT)}
+            << QStringList{press(VK_LSHIFT), press(VK_INSERT), release(VK_INSERT),
+                           release(VK_LSHIFT)}
             << none;
         QTest::newRow("with right Ctrl: not bound")
-            << QStringList{press(VK_RCONTROL), press(VK_HOME), release(VK_HOME), release(VK_RCONTROL)}
+            << QStringList{press(VK_RCONTROL), press(VK_HOME), release(VK_HOME),
+                           release(VK_RCONTROL)}
             << none;
         QTest::newRow("after Shift is released")
-            << QStringList{press(VK_LSHIFT), release(VK_LSHIFT), press(VK_INSERT), release(VK_INSERT)}
+            << QStringList{press(VK_LSHIFT), release(VK_LSHIFT), press(VK_INSERT),
+                           release(VK_INSERT)}
             << start;
         QTest::newRow("keypad 7 is not Home")
             << QStringList{press(VK_NUMPAD7), release(VK_NUMPAD7)} << none;
@@ -163,9 +149,9 @@ private Q_SLOTS:
         // That a key acted nothing shows once a bound key typed after it
         // has acted.
         type({press(VK_PRIOR), release(VK_PRIOR)});
-        QTRY_VERIFY(presses.endsWith(HotkeyAction::Stop));
-        presses.removeLast();
-        QCOMPARE(presses, expected);
+        QTRY_VERIFY(recorder->presses.endsWith(HotkeyAction::Stop));
+        recorder->presses.removeLast();
+        QCOMPARE(recorder->presses, expected);
     }
 
     // With NumLock on, Windows reports the keypad's keys by other codes and
@@ -176,7 +162,7 @@ private Q_SLOTS:
         if (!wasOn)
             type({press(VK_NUMLOCK), release(VK_NUMLOCK)});
         type({press(VK_MULTIPLY), release(VK_MULTIPLY), press(VK_DIVIDE), release(VK_DIVIDE)});
-        QTRY_COMPARE(presses, (QList{HotkeyAction::NextMap, HotkeyAction::SwitchTeam}));
+        QTRY_COMPARE(recorder->presses, (QList{HotkeyAction::NextMap, HotkeyAction::SwitchTeam}));
         if (!wasOn)
             type({press(VK_NUMLOCK), release(VK_NUMLOCK)});
     }
@@ -184,13 +170,14 @@ private Q_SLOTS:
     void chordsWithModifiers()
     {
         HotkeyBindings bindings = backend->bindings();
-        bindings.bind(HotkeyAction::NudgeLater, {Qt::Key_F7, Qt::ControlModifier | Qt::AltModifier});
+        bindings.bind(HotkeyAction::NudgeLater,
+                      {Qt::Key_F7, Qt::ControlModifier | Qt::AltModifier});
         backend->setBindings(bindings);
         type({press(VK_F7), release(VK_F7)});
         type({press(VK_LCONTROL), press(VK_F7), release(VK_F7), release(VK_LCONTROL)});
         type({press(VK_LCONTROL), press(VK_RMENU), press(VK_F7), release(VK_F7), release(VK_RMENU),
               release(VK_LCONTROL)});
-        QTRY_COMPARE(presses, QList{HotkeyAction::NudgeLater});
+        QTRY_COMPARE(recorder->presses, QList{HotkeyAction::NudgeLater});
         QCOMPARE(backend->whyNotWatchable({Qt::Key_F7, {}}), QString());
         QCOMPARE(backend->whyNotWatchable({Qt::Key_F30, {}}),
                  QStringLiteral("the keyboard has no such key"));
@@ -204,13 +191,12 @@ private Q_SLOTS:
         backend->setBindings(bindings);
         backend->setPaused(true);
         type({press(VK_INSERT), release(VK_INSERT), press(VK_F8), release(VK_F8)});
-        QTRY_COMPARE(presses, QList{HotkeyAction::ToggleHotkeys});
+        QTRY_COMPARE(recorder->presses, QList{HotkeyAction::ToggleHotkeys});
     }
 
 private:
-    QList<HotkeyAction> presses;
     std::shared_ptr<HotkeyDispatcher> backend;
-    std::vector<std::unique_ptr<Recorder>> recorders;
+    std::unique_ptr<PressRecorder> recorder;
 };
 
 QTEST_GUILESS_MAIN(TestHotkeysWindows)

@@ -2,30 +2,15 @@
 // of the channel, its exit codes and messages (on the standard streams it
 // inherits), and one channel per session.
 
-#include "platform/hotkeys/hotkeydispatcher.h"
 #include "platform/hotkeys/hotkeycommands.h"
+#include "platform/hotkeys/hotkeydispatcher.h"
+#include "pressrecorder.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTest>
 
 namespace {
-
-// Records the presses of every action, as the windows' hotkey controls would
-// take them.
-class Recorder final : public HotkeyWatch
-{
-public:
-    Recorder(HotkeyAction action, QList<HotkeyAction> &presses) : m_action(action), m_presses(presses)
-    {
-    }
-    HotkeyAction action() const override { return m_action; }
-    void keyPressed() override { m_presses.append(m_action); }
-
-private:
-    HotkeyAction m_action;
-    QList<HotkeyAction> &m_presses;
-};
 
 struct Run
 {
@@ -60,19 +45,13 @@ class TestCommandChannel : public QObject
 private Q_SLOTS:
     void init()
     {
-        presses.clear();
         backend = std::make_shared<HotkeyDispatcher>(nullptr, nullptr, HotkeyBindings());
         HotkeyDispatcher::install(backend);
-        for (const HotkeyActionInfo &info : hotkeyActions()) {
-            recorders.push_back(std::make_unique<Recorder>(info.action, presses));
-            backend->watch(recorders.back().get());
-        }
+        recorder = std::make_unique<PressRecorder>(*backend);
     }
     void cleanup()
     {
-        for (const auto &recorder : recorders)
-            backend->unwatch(recorder.get());
-        recorders.clear();
+        recorder.reset();
         backend.reset();
     }
 
@@ -94,7 +73,7 @@ private Q_SLOTS:
         const Run run = runCommand(arguments);
         QCOMPARE(run.output, QString());
         QCOMPARE(run.exitCode, 0);
-        QTRY_COMPARE(presses, expected);
+        QTRY_COMPARE(recorder->presses, expected);
     }
 
     void pausedHotkeysTakeTheCommandAndIgnoreIt()
@@ -104,7 +83,7 @@ private Q_SLOTS:
         backend->setPaused(true);
         QCOMPARE(runCommand({"--start"}).exitCode, 0);
         QTest::qWait(100);
-        QCOMPARE(presses, QList<HotkeyAction>());
+        QCOMPARE(recorder->presses, QList<HotkeyAction>());
     }
 
     void failures_data()
@@ -113,8 +92,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("output");
-        QTest::newRow("nothing running") << false << QStringList{"--start"} << 1
-                                         << "vorlent: Vorlent is not running";
+        QTest::newRow("nothing running")
+            << false << QStringList{"--start"} << 1 << "vorlent: Vorlent is not running";
         QTest::newRow("unknown option")
             << true << QStringList{"--launch"} << 2 << "vorlent: unknown option '--launch'";
         QTest::newRow("argument") << true << QStringList{"--start", "now"} << 2
@@ -132,7 +111,7 @@ private Q_SLOTS:
         const Run run = runCommand(arguments);
         QCOMPARE(run.exitCode, exitCode);
         QCOMPARE(run.output.section(u'\n', 0, 0).trimmed(), output);
-        QCOMPARE(presses, QList<HotkeyAction>());
+        QCOMPARE(recorder->presses, QList<HotkeyAction>());
     }
 
     void oneChannelPerSession()
@@ -144,13 +123,12 @@ private Q_SLOTS:
         first.stop();
         QCOMPARE(second.start(), QString());
         QCOMPARE(runCommand({"--stop"}).exitCode, 0);
-        QTRY_COMPARE(presses, QList{HotkeyAction::Stop});
+        QTRY_COMPARE(recorder->presses, QList{HotkeyAction::Stop});
     }
 
 private:
-    QList<HotkeyAction> presses;
     std::shared_ptr<HotkeyDispatcher> backend;
-    std::vector<std::unique_ptr<Recorder>> recorders;
+    std::unique_ptr<PressRecorder> recorder;
 };
 
 QTEST_GUILESS_MAIN(TestCommandChannel)
