@@ -59,7 +59,8 @@ if wanted wine; then
     VORLENT_WIN_BUILD_DIR=$win_build "$top/scripts/package-windows.sh" >/dev/null
     qt=$("$top/scripts/build-qt-windows.sh")
     "$qt/bin/qt-cmake" -S "$top/bench/windows" -B "$win_build/bench" -G Ninja \
-        -DCMAKE_BUILD_TYPE=Release >/dev/null
+        -DCMAKE_BUILD_TYPE=Release \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" >/dev/null
     cmake --build "$win_build/bench" >/dev/null
     cmake --build "$build" --target bench_wine -j"$(nproc)" >/dev/null
     version=$(sed -n 's/^project(Vorlent VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")

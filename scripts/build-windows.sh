@@ -24,7 +24,10 @@ system_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Qt's toolchain file loads the compilers' toolchain file that Qt was built
+# with, from a checkout that may be gone: this checkout's takes its place.
 "$qt/bin/qt-cmake" -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
     "${launcher[@]}" "$@" >/dev/null
 # shellcheck disable=SC2086 # a list of target names
 cmake --build "$build" -j"$(nproc)" --target ${VORLENT_WIN_TARGETS:-vorlent vorlent_gui}
